@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Files.h"
+
+inline constexpr std::string_view LineEnd = "\r\n";
+
+/// Creates a log's folder if it is missing. A failure goes to the debug channel and no further.
+void EnsureFolder(const AnsiString& folder);
+
+/// One of the two logs: a file that takes whole lines, and recovers from failed opens and short
+/// writes. The owner holds one lock around every call.
+class TLogFile {
+public:
+    /// Leaves the present file for the one at `path`, and renames it to `finishedPath` unless that
+    /// is empty. Nothing here raises, and a failure to open shows at the next write.
+    void Switch(const AnsiString& path, const AnsiString& finishedPath = {});
+
+    /// The path whose open has failed; empty while the file is open or none has been named.
+    std::string_view FailedPath() const { return m_File.IsOpen() ? "" : View(m_sPath); }
+
+    /// Writes the line with one call, after another try at an open that has failed. Gives nothing
+    /// when all of the line was written, and otherwise the system's error code.
+    std::optional<int> Write(std::string_view line);
+
+    std::optional<std::uint64_t> Size() const { return m_File.Size(); }
+    void Close() { m_File.Close(); }
+
+private:
+    Platform::TFile m_File;
+    AnsiString m_sPath;
+    /// The file that a short write left ending in part of a line. It may be switched back to.
+    AnsiString m_sTornPath;
+};

@@ -1,0 +1,116 @@
+// Windows refuses to rename a file that another process has open. Here the same comes from
+// flock: every open log holds a shared lock, and a rename needs the exclusive one.
+#include "platform/Files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/Threads.h"
+#include "platform/posix/WriteSignals.h"
+
+namespace Platform {
+
+const char PathSeparator = '/';
+const char* const PathDelimiters = "/";
+const int OutOfMemoryCode = ENOMEM;
+
+namespace {
+
+constexpr mode_t FileMode = 0666;
+constexpr mode_t FolderMode = 0777;
+/// A rename holds its lock for microseconds. Whoever holds it this long is not a logger.
+constexpr int LockPatienceMs = 1000;
+
+/// Unlocks first: a child between fork and exec would otherwise keep the lock.
+void UnlockAndClose(int file) {
+    flock(file, LOCK_UN);
+    close(file);
+}
+
+/// False when the file was renamed between our opening and our locking it.
+bool IsStillAt(int file, const char* path) {
+    struct stat opened {};
+    struct stat named {};
+    return fstat(file, &opened) == 0 && stat(path, &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+/// A file system without locks refuses nothing.
+bool IsLockRefused(int file, int kind) {
+    return flock(file, kind | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+bool RenameWithoutReplacing(const char* from, const char* to) {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+    // Network file systems lack the flag; a link never replaces a file either.
+    return (errno == EINVAL || errno == ENOSYS) && link(from, to) == 0 && unlink(from) == 0;
+}
+
+}  // namespace
+
+bool DirectoryExists(const char* folder) {
+    struct stat status {};
+    return stat(folder, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+void CreateDir(const char* folder) {
+    if (mkdir(folder, FolderMode) == 0) return;
+    const int error = errno;
+    if (DirectoryExists(folder)) return;
+    char buffer[128];
+    throw Exception(strerror_r(error, buffer, sizeof buffer));
+}
+
+bool RenameFile(const char* from, const char* to) {
+    const int file = TEMP_FAILURE_RETRY(open(from, O_RDWR | O_CLOEXEC | O_NOCTTY));
+    if (file < 0) return false;
+    const bool renamed =
+        !IsLockRefused(file, LOCK_EX) && IsStillAt(file, from) && RenameWithoutReplacing(from, to);
+    UnlockAndClose(file);
+    return renamed;
+}
+
+void TFile::Open(const char* path) {
+    rlimit limit{};
+    m_bSizeLimited = getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+
+    for (int waitedMs = 0;; ++waitedMs) {
+        Close();
+        const int file = TEMP_FAILURE_RETRY(
+            open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, FileMode));
+        if (file < 0) return;
+        m_hNative = file;
+        if (!IsLockRefused(file, LOCK_SH) && IsStillAt(file, path)) return;
+        if (waitedMs == LockPatienceMs) return;  // The lines matter more than the lock.
+        SleepFor(1);
+    }
+}
+
+void TFile::Close() {
+    if (IsOpen()) UnlockAndClose(static_cast<int>(m_hNative));
+    m_hNative = NoFile;
+}
+
+TWriteResult TFile::Append(std::string_view bytes) {
+    // The shield costs several system calls, so only a process with a limit pays for it.
+    std::optional<TWriteSignalShield> shield;
+    if (m_bSizeLimited) shield.emplace();
+    const ssize_t written =
+        TEMP_FAILURE_RETRY(write(static_cast<int>(m_hNative), bytes.data(), bytes.size()));
+    if (written < 0) return {0, errno};
+    return {static_cast<std::size_t>(written), 0};
+}
+
+std::optional<std::uint64_t> TFile::Size() const {
+    struct stat status {};
+    if (fstat(static_cast<int>(m_hNative), &status) != 0) return std::nullopt;
+    return status.st_size;
+}
+
+}  // namespace Platform

@@ -1,0 +1,10 @@
+#include <windows.h>
+
+#include "platform/DateTime.h"
+
+System::TDateTime Platform::CurrentDateTime() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return JoinDateTime(
+        {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds});
+}
