@@ -35,6 +35,8 @@ void HostCheckedSyslog(int priority, int, const char* format, ...) {
     va_end(arguments);
 }
 
+void FailOnCrashOrHang() { alarm(HangSeconds); }
+
 void WatchDebugChannel() { s_bWatchingDebugChannel = true; }
 
 void WatchMessageBoxes() {}  // They are lines on standard error already.

@@ -133,5 +133,6 @@ int main(int argc, char** argv) {
     };
     scenarios.merge(SystemScenarios());
     if (argc < 3) return 2;
+    FailOnCrashOrHang();
     scenarios.at(argv[1])(argv[2], argc > 3 ? argv[3] : "");
 }

@@ -9,6 +9,8 @@
 
 #include "tests/support/Loader.h"
 
+constexpr int HangSeconds = 60;
+
 using TScenario = void (*)(const char* module, const char* argument);
 using TScenarios = std::map<std::string, TScenario>;
 
@@ -19,6 +21,8 @@ using TScenarios = std::map<std::string, TScenario>;
 
 /// The scenarios that only this system has.
 TScenarios SystemScenarios();
+/// Makes a crash or a hang, on whichever thread, end the process with a failure.
+void FailOnCrashOrHang();
 /// From now on each text on the debug channel is printed, behind "debug: ".
 void WatchDebugChannel();
 /// From now on each message box is printed as "title: text", and dismissed.

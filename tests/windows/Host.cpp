@@ -7,6 +7,20 @@
 
 using System::AnsiString;
 
+void FailOnCrashOrHang() {
+    // Left to itself, Wine may end only the thread that crashed.
+    SetUnhandledExceptionFilter([](EXCEPTION_POINTERS*) -> LONG { KillThisProcess(); });
+
+    // Running before the module is loaded, so that it causes no thread event.
+    static std::atomic<bool> running = false;
+    std::thread([] {
+        running = true;
+        Sleep(HangSeconds * 1000);
+        KillThisProcess();
+    }).detach();
+    while (!running) Sleep(1);
+}
+
 void WatchDebugChannel() {
     AddVectoredExceptionHandler(1, [](EXCEPTION_POINTERS* raised) -> LONG {
         const EXCEPTION_RECORD& record = *raised->ExceptionRecord;
@@ -130,6 +144,18 @@ void Allocators(const char* path, const char*) {
     }
 }
 
+/// On a thread that has never raised an exception, and so has nothing set aside for one.
+void HeapRunsOut(const char* path, const char*) {
+    const TModule module(path);
+    Quillo* const log = module.GetLog();
+    log->SetConsoleLevels({});
+    log->Start("", "app");
+    log->Info("before");
+    Counts().failAfter = 0;
+    std::thread([log] { log->Info("raw %d", 1); }).join();
+    module.Log_Free();
+}
+
 void Fatal(const char* path, const char* probe) {
     WatchMessageBoxes();
     std::atexit([] { Say("exit routines ran"); });
@@ -142,5 +168,8 @@ void Fatal(const char* path, const char* probe) {
 }  // namespace
 
 TScenarios SystemScenarios() {
-    return {{"heap", Heap}, {"allocators", Allocators}, {"fatal", Fatal}};
+    return {{"heap", Heap},
+            {"allocators", Allocators},
+            {"heap-runs-out", HeapRunsOut},
+            {"fatal", Fatal}};
 }

@@ -78,6 +78,12 @@ TEST_F(SharedHeap, AnExitWhileLoggingLeavesTheHeapAlone) {
     EXPECT_EQ(run.status, 0);
 }
 
+TEST_F(SharedHeap, AHeapThatRunsOutCostsAMessageOnlyItsArguments) {
+    Use("complete");
+    EXPECT_EQ(RunHost("heap-runs-out").status, 0);
+    EXPECT_THAT(ReadMessages(Files().at(1)), ElementsAre("Info:() before", "Info:() raw %d"));
+}
+
 TEST_F(SharedHeap, AnUnusableHeapEndsTheProcessWithABox) {
     const std::string lacking = "GetMem or FreeMem or ReallocMem from borlndmm failed";
     const struct {
