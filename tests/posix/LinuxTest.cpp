@@ -1,9 +1,12 @@
 // What the platform layer promises on Linux alone.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <map>
 #include <thread>
 
 #include "tests/support/RunHost.h"
@@ -89,6 +92,77 @@ TEST_F(Linux, AFileThatReallyCannotGrowIsReportedAndRecovers) {
                     ElementsAre("Error:()\t2", EndsWith("\twhole")));
         Log_Free();
     }));
+}
+
+TEST_F(Linux, ProcessesShareTheirLogsAcrossSwitchesAndLogMeansFinished) {
+    constexpr int Processes = 4;
+    constexpr int Hours = 6;
+    constexpr int LinesEachHour = 300;
+    std::vector<pid_t> children;
+    for (int i = 0; i < Processes; ++i) {
+        children.push_back(Fork([i] {
+            Started();
+            for (int number = 0; number < Hours * LinesEachHour; ++number) {
+                // Each process meets the new hour at a moment of its own.
+                if (number % 50 == 0) Platform::SleepFor(1 + (number / 50 + i) % 3);
+                SetHour(13 + number / LinesEachHour);
+                (GetLog()->*(number % 10 == 0 ? &Quillo::LogError : &Quillo::Info))("%d", number);
+            }
+            Log_Free();
+            EXPECT_THAT(g_pFakes->debugTexts.Take(), Each(StartsWith("Quillo::SetFileName")));
+        }));
+    }
+
+    // The size of each finished log at first sight must be its size for good.
+    std::map<std::string, std::uintmax_t> finished;
+    std::jthread watcher([&](const std::stop_token& stop) {
+        for (bool last = false; !std::exchange(last, stop.stop_requested());) {
+            std::error_code notYet;
+            for (const auto& file :
+                 fs::directory_iterator(fs::path(MainLog).parent_path(), notYet)) {
+                if (file.path().extension() == ".log")
+                    finished.emplace(file.path(), file.file_size());
+            }
+        }
+    });
+    for (const pid_t child : children) ExpectSuccess(child);
+    watcher.request_stop();
+    watcher.join();
+    EXPECT_EQ(finished.size(), Hours - 1U);
+    for (const auto& [path, size] : finished) EXPECT_EQ(fs::file_size(path), size) << path;
+
+    // Sorted, an hour's ".log" comes before the ".txt" that a late process may have added.
+    std::map<std::string, int> mainLines;
+    std::map<std::string, int> errorLines;
+    for (const std::string& file : Files()) {
+        const bool isErrorLog = file.find("_ErrorLog") != std::string::npos;
+        for (const TEntry& entry : ReadEntries(file)) {
+            const int next =
+                isErrorLog ? 10 * errorLines[entry.process]++ : mainLines[entry.process]++;
+            ASSERT_EQ(entry.text, std::to_string(next)) << file;
+        }
+    }
+    for (const pid_t child : children) {
+        EXPECT_EQ(mainLines[std::to_string(child)], Hours * LinesEachHour);
+        EXPECT_EQ(errorLines[std::to_string(child)], Hours * LinesEachHour / 10);
+    }
+}
+
+TEST_F(Linux, AnOpenThatMeetsARenameGetsANewFile) {
+    // As another process does: lock the file, rename it, let go.
+    const int renamer = open("hour.txt", O_CREAT | O_RDWR, 0666);
+    ASSERT_EQ(flock(renamer, LOCK_EX), 0);
+    std::jthread late([] {
+        Platform::TFile file;
+        file.Open("hour.txt");
+        file.Append("late");
+    });
+    Platform::SleepFor(20);
+    fs::rename("hour.txt", "hour.log");
+    close(renamer);
+    late.join();
+    EXPECT_EQ(ReadFile("hour.log"), "");
+    EXPECT_EQ(ReadFile("hour.txt"), "late");
 }
 
 TEST_F(Linux, NoWriteOfOursRaisesADeadlySignal) {

@@ -58,6 +58,11 @@ std::unique_ptr<TEurekaStackList> FakeStack(int firstLevel, int maxLevels) {
     return g_pFakes->callStack ? g_pFakes->callStack() : RealStack(firstLevel, maxLevels);
 }
 
+INTERCEPT("_Z23ReleaseCallStackSymbolsv", void, ReleaseSymbols);
+void FakeReleaseSymbols() {
+    if (!g_pFakes->keepSymbols) RealReleaseSymbols();
+}
+
 static thread_local int t_nLocksHeld = 0;
 int LocksHeld() { return t_nLocksHeld; }
 

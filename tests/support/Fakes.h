@@ -39,6 +39,7 @@ struct TFakes {
     std::atomic<System::TDateTime> now = Platform::JoinDateTime({2024, 5, 7, 13, 42, 9, 123});
     std::atomic<bool> hasConsole = false;
     std::atomic<bool> canCreateThreads = true;
+    std::atomic<bool> keepSymbols = false;  ///< Past Log_Free.
 
     /// The disk takes this many more bytes; after that a write fails with DiskFullCode.
     std::atomic<std::size_t> diskSpace = SIZE_MAX;
