@@ -124,6 +124,17 @@ TEST_F(BuiltModule, MarksAndCountersAreAtTheirEntries) {
     }
 }
 
+TEST_F(BuiltModule, AHostsExceptionIsCaughtInsideOnceAndThenComesBackOut) {
+    m_pLog->SetLevelHook(
+        {[](void*, std::int32_t, const char* text) { throw Exception(text); }, nullptr});
+    try {
+        m_pLog->LogError("raw %d", 1);
+        FAIL();
+    } catch (const Exception& second) {
+        EXPECT_STREQ(second.Message.c_str(), "raw %d");
+    }
+}
+
 TEST_F(BuiltModule, LinesCarryTheLocalTime) {
     const auto systemTime = [] {
         const std::time_t now =

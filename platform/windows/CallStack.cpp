@@ -108,6 +108,7 @@ void Name(TStackFrame& frame) {
     // Before our lock is taken, because these calls may wait for the loader's.
     auto stack = std::make_unique<TEurekaStackList>();
     for (void* const next : returns) {
+        if (next == nullptr) break;  // The thread's start; Wine walks on past it.
         // A return address may belong to the next line already; the call lies just before it.
         stack->push_back(Locate(reinterpret_cast<std::uintptr_t>(next) - 1));
     }

@@ -1,10 +1,12 @@
-// Where the C++ runtime keeps each thread's exceptions in flight.
+// Lets the module throw while the heap is full, which is just when it has to.
 //
-// MinGW's own version allocates that place at a thread's first throw, and crashes when it cannot;
-// but a first throw is just what a full heap brings about. This one lies in the block that the
-// loader sets aside for every thread, which GCC's thread_local does not use.
+// MinGW's C++ runtime keeps a reserve of memory for that, but on the way to it allocates two things
+// at their first use, and overflows the stack when it cannot: each thread's record of exceptions in
+// flight, and the reserve's own mutex.
 #include <cxxabi.h>
 #include <windows.h>
+
+#include <mutex>  // Brings in pthread.h, if that is what the runtime uses.
 
 // NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" ULONG _tls_index;
@@ -18,7 +20,7 @@ struct __cxa_eh_globals {
     unsigned int uncaughtExceptions;
 };
 
-/// The loader copies this section for each thread.
+/// The loader copies this section for each thread. GCC's thread_local would go to the heap.
 [[gnu::section(".tls$QUILLO")]] static __cxa_eh_globals s_Pattern{};
 
 extern "C" __cxa_eh_globals* __cxa_get_globals() noexcept {
@@ -32,4 +34,15 @@ extern "C" __cxa_eh_globals* __cxa_get_globals() noexcept {
 extern "C" __cxa_eh_globals* __cxa_get_globals_fast() noexcept { return __cxa_get_globals(); }
 
 }  // namespace __cxxabiv1
+
+#ifdef __WINPTHREADS_VERSION
+extern "C" int __real_pthread_mutex_init(pthread_mutex_t*, const pthread_mutexattr_t*);
+
+/// Uses the reserve's mutex once at load, while there is still memory for it.
+extern "C" int __wrap_pthread_mutex_init(pthread_mutex_t* mutex, const pthread_mutexattr_t* kind) {
+    const int error = __real_pthread_mutex_init(mutex, kind);
+    if (error == 0 && pthread_mutex_lock(mutex) == 0) pthread_mutex_unlock(mutex);
+    return error;
+}
+#endif
 // NOLINTEND(bugprone-reserved-identifier)
