@@ -34,7 +34,7 @@ public:
     TPieces Pieces() const { return m_Pieces; }
 
 private:
-    static constexpr int MaxIdLength = 11;
+    static constexpr std::size_t MaxIdLength = 11;
 
     char m_szMiddle[MaxDateTimeTextLength + 2 * MaxIdLength + sizeof "\t\t\t\t"];
     std::array<std::string_view, 4> m_Pieces;

@@ -7,7 +7,8 @@
 
 namespace Platform {
 
-/// The local date and time, to the millisecond. Every reading of the time comes from here.
+/// The local date and time; the milliseconds move with the system's timer tick. Every reading of
+/// the time comes from here.
 System::TDateTime CurrentDateTime();
 
 struct TDateTimeParts {

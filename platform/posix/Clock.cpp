@@ -6,6 +6,8 @@
 namespace Platform {
 namespace {
 
+constexpr long LateInTheSecondNs = 950'000'000;
+
 /// What the local time is ahead of UTC during one second.
 struct alignas(8) TZoneOffset {
     std::uint32_t second;
@@ -30,7 +32,10 @@ std::int32_t UtcOffset(std::time_t second) {
 
 System::TDateTime CurrentDateTime() {
     timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    // The coarse clock costs a fifth of the exact one, and lags it by a timer tick. That can only
+    // give the wrong second just before a new one.
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_nsec > LateInTheSecondNs) clock_gettime(CLOCK_REALTIME, &now);
     const std::int64_t milliseconds = UnixEpochDay * MillisecondsPerDay +
                                       (now.tv_sec + UtcOffset(now.tv_sec)) * 1000 +
                                       now.tv_nsec / 1'000'000;

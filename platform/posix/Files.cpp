@@ -52,6 +52,12 @@ bool RenameWithoutReplacing(const char* from, const char* to) {
     return (errno == EINVAL || errno == ENOSYS) && link(from, to) == 0 && unlink(from) == 0;
 }
 
+TWriteResult Write(int file, std::string_view bytes) {
+    const ssize_t written = TEMP_FAILURE_RETRY(write(file, bytes.data(), bytes.size()));
+    if (written < 0) return {0, errno};
+    return {static_cast<std::size_t>(written), 0};
+}
+
 }  // namespace
 
 bool DirectoryExists(const char* folder) {
@@ -98,13 +104,11 @@ void TFile::Close() {
 }
 
 TWriteResult TFile::Append(std::string_view bytes) {
+    const int file = static_cast<int>(m_hNative);
     // The shield costs several system calls, so only a process with a limit pays for it.
-    std::optional<TWriteSignalShield> shield;
-    if (m_bSizeLimited) shield.emplace();
-    const ssize_t written =
-        TEMP_FAILURE_RETRY(write(static_cast<int>(m_hNative), bytes.data(), bytes.size()));
-    if (written < 0) return {0, errno};
-    return {static_cast<std::size_t>(written), 0};
+    if (!m_bSizeLimited) return Write(file, bytes);
+    const TWriteSignalShield shield;
+    return Write(file, bytes);
 }
 
 std::optional<std::uint64_t> TFile::Size() const {
