@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 readonly ROOT=$PWD
 readonly LINUX_PACKAGES=(g++ cmake make)
+readonly WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix)
 
 fail() {
     echo "${0##*/}: $*" >&2
