@@ -62,6 +62,7 @@ AnsiString TQuillo::BuildErrorLogPath(const AnsiString& name) {
 void TQuillo::SetFileName(AnsiString name) {
     if (!m_bEnabled) return;
     const TLockObj state(m_csState);
+    m_bWriterMustWait = true;
     const AnsiString path = BuildLogPath(name);
     OutputDebugFormat("Quillo::SetFileName m_sPathFileName = %s name = %s", m_sPathFileName.c_str(),
                       path.c_str());
@@ -112,6 +113,7 @@ bool TQuillo::AdvancePeriod() {
             return m_nLastHour.exchange(hour) != hour;
         }
         case rmBySize: {
+            m_bWriterMustWait = true;
             const TLockObj file(m_csFile);
             const std::optional<std::uint64_t> size = m_hFile.Size();
             return !size || static_cast<std::uint32_t>(*size) >= m_nMaxFileSize;

@@ -49,7 +49,8 @@ TQuillo::~TQuillo() {
 
 void TQuillo::Destroy() {
     void* const module = s_hModule;
-    delete this;
+    TQuillo::~TQuillo();
+    ::operator delete(this);
     s_pLog.store(nullptr, std::memory_order_release);
     Platform::ReleaseModule(module);  // Must stay last: this code may go with it.
 }

@@ -38,6 +38,7 @@ void TLineQueue::Push(TPieces pieces) {
 }
 
 void TLineQueue::Claim() {
+    if (HasClaimed()) return;
     for (; !m_Chunks.empty(); m_Chunks.pop_front()) {
         TChunk& chunk = m_Chunks.front();
         if (chunk.claimed != chunk.filled) {

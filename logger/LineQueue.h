@@ -15,8 +15,8 @@ public:
     /// Under the lock. When memory runs out it throws and adds nothing.
     void Push(TPieces pieces);
 
-    /// Under the lock, when all claimed lines have been taken. Frees their room, and claims the
-    /// next run, if there is one.
+    /// Under the lock. Once all claimed lines have been taken, frees their room and claims the next
+    /// run, if there is one.
     void Claim();
     bool HasClaimed() const { return !m_Claimed.empty(); }
 

@@ -1,6 +1,7 @@
 #include "logger/LogFile.h"
 
 #include "logger/common/Commfunc.h"
+#include "platform/Threads.h"
 
 void EnsureFolder(const AnsiString& folder) {
     try {
@@ -13,27 +14,32 @@ void EnsureFolder(const AnsiString& folder) {
 void TLogFile::Switch(const AnsiString& path, const AnsiString& finishedPath) {
     // Renamed only after closing: an open log is never renamed, whoever holds it.
     m_File.Close();
-    const bool renamed = !m_sPath.IsEmpty() && !finishedPath.IsEmpty() &&
-                         Platform::RenameFile(m_sPath.c_str(), finishedPath.c_str());
-    if (renamed && m_sTornPath == m_sPath) m_sTornPath = {};
+    if (!m_sPath.IsEmpty() && !finishedPath.IsEmpty()) {
+        Platform::RenameFile(m_sPath.c_str(), finishedPath.c_str());
+    }
     m_sPath = path;
+    Open();
+}
+
+void TLogFile::Open() {
     m_File.Open(m_sPath.c_str());
+    // The short write may have been before a switch or a restart.
+    const std::uint64_t size = m_File.Size().value_or(0);
+    m_bTorn = size != 0 && m_File.ByteAt(size - 1).value_or('\n') != '\n';
+    if (m_bTorn) {
+        // Or another process is in the middle of a line, and about to finish it.
+        Platform::SleepFor(1);
+        m_bTorn = m_File.Size() == size;
+    }
 }
 
 std::optional<int> TLogFile::Write(std::string_view line) {
-    if (!FailedPath().empty()) m_File.Open(m_sPath.c_str());
+    if (!FailedPath().empty()) Open();
 
-    const bool torn = !m_sTornPath.IsEmpty() && m_sTornPath == m_sPath;
-    const AnsiString behindLineEnd = torn ? Join({LineEnd, line}) : AnsiString();
-    const std::string_view bytes = torn ? View(behindLineEnd) : line;
-
+    const AnsiString behindLineEnd = m_bTorn ? Join({LineEnd, line}) : AnsiString();
+    const std::string_view bytes = m_bTorn ? View(behindLineEnd) : line;
     const auto [written, error] = m_File.Append(bytes);
-    const bool endsAtLine = written == bytes.size() || written == bytes.size() - line.size();
-    if (written != 0 && !endsAtLine) {
-        m_sTornPath = m_sPath;
-    } else if (written != 0 && torn) {
-        m_sTornPath = {};
-    }
+    if (written != 0) m_bTorn = bytes[written - 1] != '\n';
     if (error == 0 && written == bytes.size()) return std::nullopt;
     return error;
 }

@@ -26,8 +26,9 @@ public:
     void Close() { m_File.Close(); }
 
 private:
+    void Open();
+
     Platform::TFile m_File;
     AnsiString m_sPath;
-    /// The file that a short write left ending in part of a line. It may be switched back to.
-    AnsiString m_sTornPath;
+    bool m_bTorn = false;  ///< A short write has left the file ending in part of a line.
 };

@@ -51,8 +51,9 @@ enum ELineKind {
     LineKindCount
 };
 
-/// Declares no virtual operation of its own: the table must stay the interface's 49.
-class TQuillo final : public Quillo {
+/// Declares no virtual operation of its own: the table must stay the interface's 49. Not final, so
+/// that one operation calls another through that table, as a host would.
+class TQuillo : public Quillo {
 public:
     explicit TQuillo(const TFixedSettings& settings = {});
     ~TQuillo();
@@ -201,6 +202,9 @@ private:
     // Guarded by m_csState, which stands last with the queue: every line writes to those two, and
     // would take the cache line from all who only read the fields above.
     std::atomic<std::int32_t> m_nLastHour;  ///< Date and hour. Also read without the lock.
+    /// Sends the writer through m_csState before its next line; it reads this without the lock.
+    /// Otherwise it could take m_csFile over and over ahead of a switch, which holds up everyone.
+    std::atomic<bool> m_bWriterMustWait = false;
     std::int32_t m_nLastDay;
     AnsiString m_sLogRoot;
     AnsiString m_sBaseName;

@@ -69,8 +69,9 @@ void TQuillo::EnqueueLine(const AnsiString& prefix, const AnsiString& text) {
 
 /// The oldest line with its line end, valid until the next call; empty when there is none.
 std::string_view TQuillo::TakeLine() {
-    if (!m_qLines.HasClaimed()) {
+    if (!m_qLines.HasClaimed() || m_bWriterMustWait) {
         const TLockObj state(m_csState);
+        m_bWriterMustWait = false;
         m_qLines.Claim();
     }
     return m_qLines.Take();

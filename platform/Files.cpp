@@ -2,10 +2,6 @@
 
 namespace Platform {
 
-std::string_view ExtractFilePath(std::string_view path) {
-    return path.substr(0, path.find_last_of(PathDelimiters) + 1);  // npos + 1 is 0
-}
-
 std::string_view ExtractFileName(std::string_view path) {
     return path.substr(ExtractFilePath(path).size());
 }

@@ -11,12 +11,10 @@ namespace Platform {
 
 /// What stands between the folders of a path that we build.
 extern const char PathSeparator;
-/// What ends a folder or a drive in a path that we are given.
-extern const char* const PathDelimiters;
 /// The system's error code for want of memory.
 extern const int OutOfMemoryCode;
 
-/// A path up to and including its last delimiter, and what follows that.
+/// A path up to and including what ends its last folder or drive, and what follows that.
 std::string_view ExtractFilePath(std::string_view path);
 std::string_view ExtractFileName(std::string_view path);
 AnsiString ChangeFileExt(std::string_view path, std::string_view extension);
@@ -51,13 +49,15 @@ public:
     /// One write call. With no file open it fails as the system fails for a bad handle.
     TWriteResult Append(std::string_view bytes);
     std::optional<std::uint64_t> Size() const;
+    std::optional<char> ByteAt(std::uint64_t offset) const;
 
 private:
     static constexpr std::intptr_t NoFile = -1;
 
     std::intptr_t m_hNative = NoFile;
-    /// The process had a limit on file sizes when the file was opened (POSIX only).
-    [[maybe_unused]] bool m_bSizeLimited = false;
+    // POSIX only:
+    [[maybe_unused]] bool m_bSizeLimited = false;  ///< The process may have a limit on file sizes.
+    [[maybe_unused]] bool m_bLockPending = false;  ///< Another program held the file at the open.
 };
 
 }  // namespace Platform

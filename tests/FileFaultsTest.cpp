@@ -21,9 +21,14 @@ protected:
     }
 
     static void ExpectLoggingResumes() {
-        // With no line to write, nothing is retried or reported.
+        // With no line to write, nothing is retried, and the writer sleeps between its checks.
+        const auto start = std::chrono::steady_clock::now();
         const int writes = g_pFakes->writeCalls;
+        g_pFakes->clockReadings = 0;
         Platform::SleepFor(30);
+        const int checks = g_pFakes->clockReadings;
+        EXPECT_LE(checks,
+                  (std::chrono::steady_clock::now() - start) / std::chrono::milliseconds(1));
         EXPECT_EQ(g_pFakes->writeCalls, writes);
 
         GetLog()->LogError("back");
@@ -60,6 +65,7 @@ TEST_F(FileFaults, AFileThatCannotBeOpenedIsTriedAgainBeforeEachWrite) {
     EXPECT_THAT(AwaitDebugTexts(3),
                 testing::UnorderedElementsAre(StartsWith("Quillo::"), MainFailure, ErrorFailure));
     for (const char* const path : {MainLog, ErrorLog}) fs::remove(path);
+    std::ofstream{MainLog};  // The retry must not take it for a finished one.
     ExpectLoggingResumes();
 }
 
@@ -99,15 +105,28 @@ TEST_F(FileFaults, AFragmentIsEndedExactlyOnceAndInItsOwnFile) {
             GetLog()->LogError("torn");
         }
         g_pFakes->diskSpace = SIZE_MAX;
+        EXPECT_EQ(GetLog()->GetFailureTotal(), std::ssize(spaces));
         for (const char* const name : {"b", "a"}) {
             GetLog()->SetFileName(name);
             GetLog()->LogError("whole");
+            Log_Free();
         }
-        EXPECT_EQ(GetLog()->GetFailureTotal(), std::ssize(spaces));
         EXPECT_THAT(ReadFile("2024-05/a_ErrorLog/07/2024-05-07-13.log"),
                     StartsWith(beginning + "Error:()\t"));
         EXPECT_THAT(ReadFile("2024-05/b_ErrorLog/07/2024-05-07-13.log"), StartsWith("Error:()\t"));
     }
+}
+
+TEST_F(FileFaults, TheWriterCountsAnExceptionAndGoesOn) {
+    g_pFakes->onWrite = [] {
+        if (g_pFakes->writeCalls == 1) throw 0;
+    };
+    Started()->Info("lost");
+    GetLog()->Info("next");
+    WaitUntil([] { return g_pFakes->writeCalls == 2; });
+    EXPECT_EQ(GetLog()->GetFailureTotal(), 1);
+    Log_Free();
+    EXPECT_THAT(ReadMessages(MainLog), ElementsAre("Info:() next"));
 }
 
 }  // namespace

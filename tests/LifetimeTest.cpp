@@ -6,6 +6,15 @@
 
 using Lifetime = TLoggerTest;
 
+TEST_F(Lifetime, TheTableHasExactly49Entries) {
+    struct TOneMore : TQuillo {
+        virtual void Next() {}
+    };
+    // A pointer to a virtual operation begins with its offset in the table, plus one.
+    const auto next = std::bit_cast<std::array<std::size_t, 2>>(&TOneMore::Next);
+    EXPECT_EQ(next[0] / sizeof(void*), 49U);
+}
+
 TEST_F(Lifetime, RacingFirstCallsGetOneLogger) {
     for (int round = 0; round < 20; ++round) {
         Quillo* seen[4] = {};

@@ -94,10 +94,23 @@ protected:
     };
 };
 
-INSTANTIATE_TEST_SUITE_P(Sweep, OutOfMemory, testing::Bool(),
+TEST_F(OutOfMemory, ALineThatCannotBeQueuedGoesToTheDebugChannel) {
+    const AnsiString format = "order %d";
+    Quillo* const log = GetLog();
+    g_nFirstFailure = g_nLastFailure = g_nRequests + 1;  // The message's text comes first.
+    log->Info(format, 42);
+    g_nFirstFailure = LONG_MAX;
+    EXPECT_THAT(g_pFakes->debugTexts.Take(),
+                ElementsAre("Thread:" + std::to_string(Platform::CurrentThreadId()) +
+                            " LeaveCriticalSection,log=order 42"));
+    EXPECT_EQ(log->GetQueueLength(), 0);
+}
+
+using OutOfMemorySweep = OutOfMemory;
+INSTANTIATE_TEST_SUITE_P(, OutOfMemorySweep, testing::Bool(),
                          [](const auto& info) { return info.param ? "ForGood" : "Once"; });
 
-TEST_P(OutOfMemory, AtEveryAllocationNothingBreaksLeaksOrIsLostInSilence) {
+TEST_P(OutOfMemorySweep, AtEveryAllocationNothingBreaksLeaksOrIsLostInSilence) {
     std::string told;
     told.reserve(1'000'000);
     std::mutex toldLock;

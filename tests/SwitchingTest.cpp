@@ -109,6 +109,21 @@ TEST_F(Switching, AnErrorLineNeverUndoesAConcurrentSetFileName) {
     }
 }
 
+TEST_F(Switching, AWriterWithABacklogWaitsForASwitch) {
+    int writesDuringSwitch = 0;
+    g_pFakes->onWrite = [] { Platform::SleepFor(1); };
+    g_pFakes->onDebugText = [&](const char*) {
+        const int before = g_pFakes->writeCalls;
+        Platform::SleepFor(20);
+        writesDuringSwitch = g_pFakes->writeCalls - before;
+    };
+    for (int i = 0; i < 200; ++i) GetLog()->Info("backlog");
+    Started();
+    WaitUntil([] { return g_pFakes->writeCalls > 0; });
+    GetLog()->SetFileName("b");
+    EXPECT_LE(writesDuringSwitch, 1);
+}
+
 TEST_F(Switching, DailyMode) {
     TQuillo log({.rotateMode = 7});
     log.Start(Native("logs/").c_str(), "app");

@@ -6,7 +6,6 @@
 #include <unwind.h>
 
 #include <cerrno>
-#include <exception>
 #include <mutex>
 
 #include "platform/Host.h"
@@ -21,12 +20,14 @@ struct TMapping {
 
 // No destructors here: threads of the host may still be logging while the process exits.
 std::mutex g_SymbolsLock;
-backtrace_state* g_pSymbols = nullptr;  // guarded by g_SymbolsLock, like the next two
+backtrace_state* g_pSymbols = nullptr;  // guarded by g_SymbolsLock, like the next three
 unsigned long long g_nSymbolsGeneration = 0;
+bool g_bSymbolsIncomplete = false;
 TMapping* g_pMappings = nullptr;  // all the memory that g_pSymbols holds
 
 void DropSymbols() {
     g_pSymbols = nullptr;
+    g_bSymbolsIncomplete = false;
     while (g_pMappings != nullptr) {
         const std::unique_ptr<TMapping> mapping(g_pMappings);
         g_pMappings = mapping->next;
@@ -46,14 +47,17 @@ unsigned long long ModuleGeneration() {
     return generation;
 }
 
-void IgnoreError(void*, const char*, int) {}
+/// libbacktrace never tries a file again, so after a passing shortage we start afresh.
+void NoteError(void* /*data*/, const char* /*message*/, int error) {
+    if (error == ENOMEM || error == EMFILE || error == ENFILE) g_bSymbolsIncomplete = true;
+}
 
 /// libbacktrace knows only the modules that were there when it first looked.
 backtrace_state* CurrentSymbols() {
     const unsigned long long generation = ModuleGeneration();
-    if (g_pSymbols == nullptr || generation != g_nSymbolsGeneration) {
+    if (g_pSymbols == nullptr || g_bSymbolsIncomplete || generation != g_nSymbolsGeneration) {
         DropSymbols();
-        g_pSymbols = backtrace_create_state(nullptr, /*threaded=*/0, IgnoreError, nullptr);
+        g_pSymbols = backtrace_create_state(nullptr, /*threaded=*/0, NoteError, nullptr);
         g_nSymbolsGeneration = generation;
     }
     return g_pSymbols;
@@ -111,7 +115,7 @@ void AddNamedFrames(backtrace_state* symbols, const TStackFrame& frame, TEurekaS
             places.at[places.count - 1] = {function, file, line};
             return 0;
         };
-        backtrace_pcinfo(symbols, frame.address, addPlace, IgnoreError, &places);
+        backtrace_pcinfo(symbols, frame.address, addPlace, NoteError, &places);
     }
     if (places.count == 0) places.count = 1;
 
@@ -122,7 +126,7 @@ void AddNamedFrames(backtrace_state* symbols, const TStackFrame& frame, TEurekaS
                                 std::uintptr_t) {
             if (name != nullptr) *static_cast<const char**>(data) = name;
         };
-        backtrace_syminfo(symbols, frame.address, setName, IgnoreError, &outermost);
+        backtrace_syminfo(symbols, frame.address, setName, NoteError, &outermost);
     }
 
     for (const TPlace& place : std::span(places.at, places.count)) {

@@ -12,12 +12,11 @@
 #include <cstdio>
 
 #include "platform/Threads.h"
-#include "platform/posix/WriteSignals.h"
+#include "platform/posix/Shields.h"
 
 namespace Platform {
 
 const char PathSeparator = '/';
-const char* const PathDelimiters = "/";
 const int OutOfMemoryCode = ENOMEM;
 
 namespace {
@@ -29,8 +28,19 @@ constexpr int LockPatienceMs = 1000;
 
 /// Unlocks first: a child between fork and exec would otherwise keep the lock.
 void UnlockAndClose(int file) {
+    const TCancelShield shield;
     flock(file, LOCK_UN);
     close(file);
+}
+
+/// Never as a standard stream that the host has closed: its output would end up in the log.
+int OpenForAppending(const char* path) {
+    const int file = TEMP_FAILURE_RETRY(
+        open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, FileMode));
+    if (file < 0 || file > STDERR_FILENO) return file;
+    const int moved = fcntl(file, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(file);
+    return moved;
 }
 
 /// False when the file was renamed between our opening and our locking it.
@@ -60,6 +70,10 @@ TWriteResult Write(int file, std::string_view bytes) {
 
 }  // namespace
 
+std::string_view ExtractFilePath(std::string_view path) {
+    return path.substr(0, path.rfind(PathSeparator) + 1);  // npos + 1 is 0
+}
+
 bool DirectoryExists(const char* folder) {
     struct stat status {};
     return stat(folder, &status) == 0 && S_ISDIR(status.st_mode);
@@ -88,11 +102,11 @@ void TFile::Open(const char* path) {
 
     for (int waitedMs = 0;; ++waitedMs) {
         Close();
-        const int file = TEMP_FAILURE_RETRY(
-            open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, FileMode));
+        const int file = OpenForAppending(path);
         if (file < 0) return;
         m_hNative = file;
-        if (!IsLockRefused(file, LOCK_SH) && IsStillAt(file, path)) return;
+        m_bLockPending = IsLockRefused(file, LOCK_SH);
+        if (!m_bLockPending && IsStillAt(file, path)) return;
         if (waitedMs == LockPatienceMs) return;  // The lines matter more than the lock.
         SleepFor(1);
     }
@@ -105,10 +119,23 @@ void TFile::Close() {
 
 TWriteResult TFile::Append(std::string_view bytes) {
     const int file = static_cast<int>(m_hNative);
-    // The shield costs several system calls, so only a process with a limit pays for it.
-    if (!m_bSizeLimited) return Write(file, bytes);
-    const TWriteSignalShield shield;
-    return Write(file, bytes);
+    if (m_bLockPending) m_bLockPending = IsLockRefused(file, LOCK_SH);
+    if (m_bSizeLimited) {
+        const TWriteSignalShield shield;
+        return Write(file, bytes);
+    }
+    // The shield costs several system calls, so only a process with a limit pays for it. A limit
+    // that was set after the open shows first as a short write.
+    const TWriteResult result = Write(file, bytes);
+    m_bSizeLimited = result.written < bytes.size();
+    return result;
+}
+
+std::optional<char> TFile::ByteAt(std::uint64_t offset) const {
+    char byte = 0;
+    if (TEMP_FAILURE_RETRY(pread(static_cast<int>(m_hNative), &byte, 1, offset)) != 1)
+        return std::nullopt;
+    return byte;
 }
 
 std::optional<std::uint64_t> TFile::Size() const {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/posix/WriteSignals.h"
+#include "platform/posix/Shields.h"
 
 namespace Platform {
 namespace {
@@ -44,7 +44,10 @@ AnsiString ExecutablePath() {
     return Join({path});
 }
 
-void WriteDebugChannel(const char* text) { syslog(LOG_DEBUG, "%s", text); }
+void WriteDebugChannel(const char* text) {
+    const TCancelShield shield;
+    syslog(LOG_DEBUG, "%s", text);
+}
 
 bool HasConsoleWindow() {
     const int terminal =

@@ -9,6 +9,8 @@
 #include <ctime>
 #include <new>
 
+#include "platform/posix/Shields.h"
+
 namespace Platform {
 namespace {
 
@@ -90,6 +92,7 @@ void TThread::Resume() { sem_post(&TNative::Of(*this).resumed); }
 
 void TThread::Join() {
     TNative& native = TNative::Of(*this);
+    const TCancelShield shield;
     pthread_join(native.thread, nullptr);
     sem_destroy(&native.resumed);
 }

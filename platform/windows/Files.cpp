@@ -5,7 +5,6 @@
 namespace Platform {
 
 const char PathSeparator = '\\';
-const char* const PathDelimiters = "\\/:";
 const int OutOfMemoryCode = ERROR_NOT_ENOUGH_MEMORY;
 
 namespace {
@@ -13,6 +12,15 @@ namespace {
 HANDLE Handle(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
 
 }  // namespace
+
+std::string_view ExtractFilePath(std::string_view path) {
+    std::size_t end = 0;
+    // In some code pages the second byte of a character can be that of a backslash.
+    for (std::size_t i = 0; i < path.size(); i += IsDBCSLeadByte(path[i]) != FALSE ? 2 : 1) {
+        if (path[i] == '\\' || path[i] == '/' || path[i] == ':') end = i + 1;
+    }
+    return path.substr(0, end);
+}
 
 bool DirectoryExists(const char* folder) {
     const DWORD attributes = GetFileAttributesA(folder);
@@ -50,6 +58,17 @@ TWriteResult TFile::Append(std::string_view bytes) {
     const BOOL succeeded = WriteFile(Handle(m_hNative), bytes.data(),
                                      static_cast<DWORD>(bytes.size()), &written, nullptr);
     return {written, succeeded != FALSE ? 0 : static_cast<int>(GetLastError())};
+}
+
+std::optional<char> TFile::ByteAt(std::uint64_t offset) const {
+    OVERLAPPED place{};
+    place.Offset = static_cast<DWORD>(offset);
+    place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    char byte = 0;
+    DWORD read = 0;
+    if (ReadFile(Handle(m_hNative), &byte, 1, &read, &place) == FALSE || read != 1)
+        return std::nullopt;
+    return byte;
 }
 
 std::optional<std::uint64_t> TFile::Size() const {

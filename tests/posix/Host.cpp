@@ -63,7 +63,7 @@ namespace {
 void DeadlyWrites(const char* path, const char*) {
     SetConsole(true);
     std::signal(SIGPIPE, SIG_DFL);
-    const rlimit limit{10, 10};
+    const rlimit limit{0, 0};
     setrlimit(RLIMIT_FSIZE, &limit);
     const TModule module(path);
     module.GetLog()->Start("", "app");

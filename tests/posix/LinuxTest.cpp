@@ -78,8 +78,8 @@ TEST_F(Linux, AFileThatReallyCannotGrowIsReportedAndRecovers) {
         rlimit limit{};
         getrlimit(RLIMIT_FSIZE, &limit);
         const rlimit small{10, limit.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &small);
         GetLog()->SetFileName("app");
+        setrlimit(RLIMIT_FSIZE, &small);
         GetLog()->LogError("torn");
         GetLog()->LogError("refused");
         setrlimit(RLIMIT_FSIZE, &limit);
@@ -163,6 +163,27 @@ TEST_F(Linux, AnOpenThatMeetsARenameGetsANewFile) {
     late.join();
     EXPECT_EQ(ReadFile("hour.log"), "");
     EXPECT_EQ(ReadFile("hour.txt"), "late");
+}
+
+TEST_F(Linux, ALogNeverBecomesAStandardStream) {
+    ExpectSuccess(Fork([] {
+        close(STDIN_FILENO);
+        Started();
+        EXPECT_EQ(fcntl(STDIN_FILENO, F_GETFD), -1);
+        Log_Free();
+    }));
+}
+
+TEST_F(Linux, NamesReturnToTheStackAfterAShortageOfDescriptors) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    const rlimit none{0, limit.rlim_max};
+    setrlimit(RLIMIT_NOFILE, &none);
+    const auto without = GetCallStackByLevels(0, 2);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_STREQ(without->back().function.c_str(), "");
+    EXPECT_STRNE(GetCallStackByLevels(0, 2)->back().function.c_str(), "");
+    ReleaseCallStackSymbols();
 }
 
 TEST_F(Linux, NoWriteOfOursRaisesADeadlySignal) {

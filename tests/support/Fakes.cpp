@@ -16,7 +16,10 @@ using Platform::TThread;
 using Platform::TWriteResult;
 
 INTERCEPT("_ZN8Platform15CurrentDateTimeEv", System::TDateTime, Clock);
-System::TDateTime FakeClock() { return g_pFakes->now; }
+System::TDateTime FakeClock() {
+    g_pFakes->clockReadings.fetch_add(1, std::memory_order_relaxed);
+    return g_pFakes->now;
+}
 
 INTERCEPT("_ZN8Platform16HasConsoleWindowEv", bool, HasConsole);
 bool FakeHasConsole() { return g_pFakes->hasConsole; }
@@ -40,6 +43,7 @@ INTERCEPT("_ZN8Platform5TFile6AppendESt17basic_string_viewIcSt11char_traitsIcEE"
           Append, TFile*, std::string_view);
 TWriteResult FakeAppend(TFile* file, std::string_view bytes) {
     ++g_pFakes->writeCalls;
+    if (g_pFakes->onWrite) g_pFakes->onWrite();
     const std::size_t space = g_pFakes->diskSpace;
     if (space == 0) return {0, TFakes::DiskFullCode};
     const TWriteResult result = RealAppend(file, bytes.substr(0, space));

@@ -45,13 +45,15 @@ struct TFakes {
     std::atomic<std::size_t> diskSpace = SIZE_MAX;
     static constexpr int DiskFullCode = 4711;
     std::atomic<int> writeCalls = 0;
+    std::atomic<int> clockReadings = 0;
 
     TRecord debugTexts;
     /// "echo ..." and "box ...", and whatever the test's hooks add, in their order.
     TRecord events;
 
     std::function<void(const char*)> onDebugText;  ///< In place of debugTexts.
-    std::function<void()> onLastLockReleased;      ///< By the calling thread.
+    std::function<void()> onWrite;
+    std::function<void()> onLastLockReleased;  ///< By the calling thread.
     std::function<std::unique_ptr<TEurekaStackList>()> callStack;
 };
 

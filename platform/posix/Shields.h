@@ -1,9 +1,23 @@
+// Scopes that keep what we do from ending the host.
 #pragma once
 
-#include <cerrno>
+#include <pthread.h>
+
 #include <csignal>
 
 namespace Platform {
+
+/// For calls that a destructor makes: a thread that is cancelled in one aborts the process.
+class TCancelShield {
+public:
+    TCancelShield() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &m_nBefore); }
+    TCancelShield(const TCancelShield&) = delete;
+    TCancelShield& operator=(const TCancelShield&) = delete;
+    ~TCancelShield() { pthread_setcancelstate(m_nBefore, nullptr); }
+
+private:
+    int m_nBefore = 0;
+};
 
 /// A write to a closed pipe, or past the limit on file sizes, raises a signal that ends the
 /// process. Within this scope such a write only fails, and the host never sees the signal.
@@ -19,6 +33,7 @@ public:
     TWriteSignalShield& operator=(const TWriteSignalShield&) = delete;
 
     ~TWriteSignalShield() {
+        const TCancelShield shield;
         for (const int number : Signals) {
             if (sigismember(&m_PendingBefore, number) == 1) sigdelset(&m_Blocked, number);
         }
