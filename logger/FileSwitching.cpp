@@ -33,7 +33,9 @@ AnsiString Stamp(const TDateTimeParts& now, std::int32_t rotateMode) {
     }
 }
 
-std::int32_t CurrentHourNumber() { return Platform::HourNumber(Platform::CurrentDateTime()); }
+std::int32_t CurrentHourNumber() {
+    return Platform::HourNumber(Platform::CurrentDateTime(Platform::prSecond));
+}
 
 }  // namespace
 

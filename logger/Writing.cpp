@@ -19,7 +19,7 @@ public:
     TLogLine(const AnsiString& prefix, std::int32_t processId, const AnsiString& text) {
         char* end = m_szMiddle;
         *end++ = '\t';
-        end = WriteDateTimeText(Platform::CurrentDateTime(), end);
+        end = WriteDateTimeText(Platform::CurrentDateTime(Platform::prSecond), end);
         for (const std::int32_t id : {processId, Platform::CurrentThreadId()}) {
             *end++ = '\t';
             end = std::to_chars(end, end + MaxIdLength, id).ptr;

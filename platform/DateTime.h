@@ -7,9 +7,11 @@
 
 namespace Platform {
 
-/// The local date and time; the milliseconds move with the system's timer tick. Every reading of
-/// the time comes from here.
-System::TDateTime CurrentDateTime();
+/// With prSecond the milliseconds may lag, which on some systems is much cheaper.
+enum EPrecision { prMillisecond, prSecond };
+
+/// The local date and time. Every reading of the time comes from here.
+System::TDateTime CurrentDateTime(EPrecision precision = prMillisecond);
 
 struct TDateTimeParts {
     int year, month, day;

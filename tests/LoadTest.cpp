@@ -10,6 +10,8 @@ using Load = TLoggerTest;
 constexpr int Threads = 8;
 constexpr int LinesEach = 1500;
 
+std::atomic<int> g_nChanges = 0;
+
 /// The message number is the thread's own count, so order and loss both show in the numbers.
 thread_local int t_nNextNumber = 0;
 
@@ -28,6 +30,8 @@ void LogThroughBothFamilies(Quillo* log) {
         const auto operation =
             i % 500 == 0 ? &Quillo::Error : Operations[i % std::size(Operations)];
         (log->*operation)("%d", t_nNextNumber++);
+        // However the threads are scheduled, the changes fall between the lines.
+        if (i % 50 == 0) WaitUntil([i] { return g_nChanges > i / 50; });
     }
 }
 
@@ -35,6 +39,7 @@ TEST_F(Load, EveryLineIsWrittenOnceWholeAndInOrderWhileEverythingChanges) {
     static int contexts[] = {0, 1};
     const TLevelHook hooks[] = {{Hook<0>, &contexts[0]}, {Hook<1>, &contexts[1]}};
     Quillo* const log = GetLog();
+    g_nChanges = 0;
     log->SetDebugMode(1);
     log->SetCaption("a");
     log->SetLevelHook(hooks[0]);
@@ -54,7 +59,7 @@ TEST_F(Load, EveryLineIsWrittenOnceWholeAndInOrderWhileEverythingChanges) {
             });
         }
         // Names and hours only ever rise, so the files sort in the order they were written.
-        for (int change = 1; finished < Threads; ++change) {
+        for (int change = 1; finished < Threads; g_nChanges = change++) {
             if (change < 400 && change % 2 == 0) g_pFakes->now += 1.0 / 24;
             if (change < 400 && change % 3 == 0)
                 log->SetFileName(std::to_string(1000 + change).c_str());
@@ -83,6 +88,7 @@ TEST_F(Load, EveryLineIsWrittenOnceWholeAndInOrderWhileEverythingChanges) {
         }
     }
     EXPECT_EQ(written, logged);
+    EXPECT_GE(Files().size(), 20U);
     EXPECT_TRUE(errorsInErrorLogs == errorsInMainLogs);
     EXPECT_THAT(g_pFakes->events.Take(),
                 Each(testing::AnyOf(StartsWith("box a-"),

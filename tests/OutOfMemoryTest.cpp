@@ -64,7 +64,7 @@ protected:
     bool Live() {
         if (Throws(GetLog)) return false;
         Quillo* const log = GetLog();
-        Throws([&] { log->Start(m_sRoot, m_sName); });
+        m_bStarted = !Throws([&] { log->Start(m_sRoot, m_sName); });
         for (TMessage& message : m_Messages) {
             log->SetDebugMode(message.operation == &Quillo::LogDebug ? 1 : 0);
             if (&message == &m_Messages.back()) SetHour(14);
@@ -75,6 +75,7 @@ protected:
         return true;
     }
 
+    bool m_bStarted = false;
     const AnsiString m_sRoot = "logs/", m_sName = "app", m_sCodeFormat = "WarnCode.%d";
     std::vector<TMessage> m_Messages{
         {&Quillo::Debug, "<Debug>%d", false},
@@ -104,6 +105,14 @@ TEST_F(OutOfMemory, ALineThatCannotBeQueuedGoesToTheDebugChannel) {
                 ElementsAre("Thread:" + std::to_string(Platform::CurrentThreadId()) +
                             " LeaveCriticalSection,log=order 42"));
     EXPECT_EQ(log->GetQueueLength(), 0);
+}
+
+TEST_F(OutOfMemory, LogFreeGivesBackWhatTheCallStackHasRead) {
+    g_pFakes->onDebugText = [](const char*) {};
+    ReleaseCallStackSymbols();
+    const long liveBefore = g_nLiveBlocks;
+    Live();
+    EXPECT_EQ(g_nLiveBlocks, liveBefore);
 }
 
 using OutOfMemorySweep = OutOfMemory;
@@ -138,7 +147,7 @@ TEST_P(OutOfMemorySweep, AtEveryAllocationNothingBreaksLeaksOrIsLostInSilence) {
         if (!lived) continue;
 
         // Only a Start that failed leaves lines without a file, and each of those is reported.
-        const bool hadNoFile = told.find("WriteFile failed!") != std::string::npos;
+        const bool hadNoFile = !m_bStarted && told.find("WriteFile failed!") != std::string::npos;
         for (const std::string& file : Files()) {
             if (file.find("_Log") != std::string::npos) told += ReadFile(file);
         }

@@ -9,6 +9,7 @@ struct TProcessEvents {
     ~TProcessEvents() { DllEntryPoint(nullptr, leProcessDetach, nullptr); }
 };
 
-[[gnu::init_priority(65535)]] const TProcessEvents s_ProcessEvents;
+// Whatever the link order, this comes after every static object that has an init_priority.
+const TProcessEvents s_ProcessEvents;
 
 }  // namespace

@@ -30,12 +30,13 @@ std::int32_t UtcOffset(std::time_t second) {
 
 }  // namespace
 
-System::TDateTime CurrentDateTime() {
+System::TDateTime CurrentDateTime(EPrecision precision) {
     timespec now{};
     // The coarse clock costs a fifth of the exact one, and lags it by a timer tick. That can only
     // give the wrong second just before a new one.
     clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    if (now.tv_nsec > LateInTheSecondNs) clock_gettime(CLOCK_REALTIME, &now);
+    if (precision != prSecond || now.tv_nsec > LateInTheSecondNs)
+        clock_gettime(CLOCK_REALTIME, &now);
     const std::int64_t milliseconds = UnixEpochDay * MillisecondsPerDay +
                                       (now.tv_sec + UtcOffset(now.tv_sec)) * 1000 +
                                       now.tv_nsec / 1'000'000;

@@ -2,7 +2,7 @@
 
 #include "platform/DateTime.h"
 
-System::TDateTime Platform::CurrentDateTime() {
+System::TDateTime Platform::CurrentDateTime(EPrecision /*precision*/) {
     SYSTEMTIME now;
     GetLocalTime(&now);
     return JoinDateTime(

@@ -1,6 +1,7 @@
 // What the platform layer promises on Linux alone.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/Pages.h"
 #include "tests/support/RunHost.h"
 
 namespace {
@@ -184,6 +186,38 @@ TEST_F(Linux, NamesReturnToTheStackAfterAShortageOfDescriptors) {
     EXPECT_STREQ(without->back().function.c_str(), "");
     EXPECT_STRNE(GetCallStackByLevels(0, 2)->back().function.c_str(), "");
     ReleaseCallStackSymbols();
+}
+
+TEST_F(Linux, TheQueueGivesItsPagesBackAsItDrains) {
+    TLineQueue queue;
+    const std::string text(1000, 'x');
+    const std::string_view pieces[] = {text};
+    for (int i = 0; i < 2000; ++i) queue.Push(pieces);
+    queue.Claim();
+    const auto first = reinterpret_cast<std::uintptr_t>(queue.Take().data());
+    const auto isMapped = [first] {
+        return msync(reinterpret_cast<void*>(first - first % getpagesize()), 1, MS_ASYNC) == 0;
+    };
+    EXPECT_TRUE(isMapped());
+    for (; queue.Length() > 1000; queue.Take()) queue.Claim();
+    EXPECT_FALSE(isMapped());
+
+    EXPECT_THROW(Platform::AllocatePages(SIZE_MAX / 2), std::bad_alloc);
+}
+
+TEST_F(Linux, ALongWaitForALockIsSpentAsleep) {
+    Platform::TLock lock;
+    std::atomic<pid_t> waiter = 0;
+    std::jthread thread;
+    const TLockObj held(lock);
+    thread = std::jthread([&] {
+        waiter = gettid();
+        const TLockObj waiting(lock);
+    });
+    WaitUntil([&] {
+        const std::string task = "/proc/self/task/" + std::to_string(waiter);
+        return ReadFile(task + "/status").find("S (sleeping)") != std::string::npos;
+    });
 }
 
 TEST_F(Linux, NoWriteOfOursRaisesADeadlySignal) {

@@ -15,8 +15,9 @@ using Platform::TLock;
 using Platform::TThread;
 using Platform::TWriteResult;
 
-INTERCEPT("_ZN8Platform15CurrentDateTimeEv", System::TDateTime, Clock);
-System::TDateTime FakeClock() {
+INTERCEPT("_ZN8Platform15CurrentDateTimeENS_10EPrecisionE", System::TDateTime, Clock,
+          Platform::EPrecision);
+System::TDateTime FakeClock(Platform::EPrecision) {
     g_pFakes->clockReadings.fetch_add(1, std::memory_order_relaxed);
     return g_pFakes->now;
 }

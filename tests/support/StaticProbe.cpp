@@ -4,9 +4,12 @@
 
 namespace {
 
-const struct TStaticProbe {
+struct TStaticProbe {
     TStaticProbe() { Platform::WriteDebugChannel("static initialisation"); }
     ~TStaticProbe() { Platform::WriteDebugChannel("finalisation"); }
-} s_Probe;
+};
+
+/// With the priority of the logger's own static object.
+[[gnu::init_priority(1000)]] const TStaticProbe s_Probe;
 
 }  // namespace

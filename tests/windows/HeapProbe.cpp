@@ -1,4 +1,6 @@
 // More of the probe module: it calls from inside what no host can reach.
+#include <windows.h>
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -12,6 +14,13 @@
 PROBE int HeapState() { return Platform::HeapState(); }
 PROBE void BindAgain() { InitHeapRedirector(); }
 PROBE void CheckAgain() { CheckHeapModule(); }
+
+/// Makes the C runtime's heap look full to this module, by way of its import table.
+PROBE void ExhaustRuntimeHeap() {
+    DWORD before = 0;
+    VirtualProtect(&__imp_malloc, sizeof __imp_malloc, PAGE_READWRITE, &before);
+    __imp_malloc = [](std::size_t) -> void* { return nullptr; };
+}
 
 /// Five allocations, one resize and five frees. Returns the first check that fails.
 PROBE const char* UseEveryAllocator() {

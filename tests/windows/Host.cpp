@@ -91,6 +91,15 @@ THeapCounts& Counts() {
     return *heap.Find<THeapCounts*()>("Counts")();
 }
 
+bool Owns(const void* address) {
+    PROCESS_HEAP_ENTRY block{};
+    while (HeapWalk(Counts().heap, &block) != FALSE) {
+        const auto into = static_cast<const char*>(address) - static_cast<char*>(block.lpData);
+        if (into >= 0 && into < block.cbData) return true;
+    }
+    return false;
+}
+
 /// Makes the host's own texts come from the stand-in.
 void BindHost() {
     static const TModule heap(HeapLibrary);
@@ -152,6 +161,16 @@ void HeapRunsOut(const char* path, const char*) {
     log->Start("", "app");
     log->Info("before");
     Counts().failAfter = 0;
+    if (auto* const exhaust = module.Find<void()>("ExhaustRuntimeHeap")) {
+        exhaust();
+    } else {
+        try {
+            log->MarkErrorTime();
+        } catch (const Exception& full) {
+            // A std::exception_ptr would release it with the host's free.
+            Say(Owns(&full) ? "exception on the shared heap" : "exception elsewhere");
+        }
+    }
     std::thread([log] { log->Info("raw %d", 1); }).join();
     module.Log_Free();
 }

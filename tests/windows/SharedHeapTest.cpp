@@ -79,9 +79,16 @@ TEST_F(SharedHeap, AnExitWhileLoggingLeavesTheHeapAlone) {
 }
 
 TEST_F(SharedHeap, AHeapThatRunsOutCostsAMessageOnlyItsArguments) {
-    Use("complete");
-    EXPECT_EQ(RunHost("heap-runs-out").status, 0);
-    EXPECT_THAT(ReadMessages(Files().at(1)), ElementsAre("Info:() before", "Info:() raw %d"));
+    const struct {
+        std::string variant, module, output;
+    } cases[] = {{"complete", QUILLO_MODULE, "exception elsewhere\n"}, {"", QUILLO_PROBE, ""}};
+    for (const auto& [variant, module, output] : cases) {
+        Use(variant);
+        const THostRun run = RunHost("heap-runs-out", module);
+        EXPECT_EQ(run.output, output);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_THAT(ReadMessages(Files().at(1)), ElementsAre("Info:() before", "Info:() raw %d"));
+    }
 }
 
 TEST_F(SharedHeap, AnUnusableHeapEndsTheProcessWithABox) {

@@ -6,7 +6,6 @@
 namespace {
 
 THeapCounts g_Counts{};
-HANDLE g_hHeap = nullptr;
 bool g_bProcessEnding = false;
 
 /// Stands in front of each block, to tell ours from any other heap's.
@@ -33,7 +32,7 @@ void* Allocate(int size, int fill) {
     if (g_Counts.failAfter == 0) return nullptr;
     if (g_Counts.failAfter > 0) --g_Counts.failAfter;
     InterlockedIncrement(&g_Counts.allocations);
-    auto* const header = static_cast<THeader*>(HeapAlloc(g_hHeap, 0, sizeof(THeader) + size));
+    auto* const header = static_cast<THeader*>(HeapAlloc(g_Counts.heap, 0, sizeof(THeader) + size));
     header->mark = Mark;
     return memset(header + 1, fill, size);
 }
@@ -43,7 +42,7 @@ void* Allocate(int size, int fill) {
 extern "C" {
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void*) {
-    if (reason == DLL_PROCESS_ATTACH) g_hHeap = HeapCreate(0, 0, 0);
+    if (reason == DLL_PROCESS_ATTACH) g_Counts.heap = HeapCreate(0, 0, 0);
     if (reason == DLL_PROCESS_DETACH) g_bProcessEnding = true;
     return TRUE;
 }
@@ -61,13 +60,13 @@ int SysFreeMem(void* block) {
     THeader* const header = HeaderOf(block);
     header->mark = 0;
     InterlockedIncrement(&g_Counts.frees);
-    return HeapFree(g_hHeap, 0, header) != FALSE ? 0 : 1;
+    return HeapFree(g_Counts.heap, 0, header) != FALSE ? 0 : 1;
 }
 
 void* SysReallocMem(void* block, int size) {
     Require(size > 0, "size out of range\n");
     InterlockedIncrement(&g_Counts.resizes);
-    void* const moved = HeapReAlloc(g_hHeap, 0, HeaderOf(block), sizeof(THeader) + size);
+    void* const moved = HeapReAlloc(g_Counts.heap, 0, HeaderOf(block), sizeof(THeader) + size);
     return static_cast<THeader*>(moved) + 1;
 }
 
