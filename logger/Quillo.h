@@ -9,6 +9,7 @@
 //             An operation runs on the caller's thread; only the main log has a thread of its own.
 // Formats     A format follows printf and must match its arguments. Text from outside goes through
 //             "%s". A format that the C library rejects is logged as it stands.
+// Lines       Prefix, local time, process id, thread id and message, joined by tabs; then CR LF.
 // Texts       Passed and returned by value. Either side may release any text, at any time.
 // Failures    A line that cannot be written is reported on the debug channel, never to the caller.
 //             What can reach the caller is std::bad_alloc, and what its own hook throws.
@@ -75,20 +76,21 @@ public:
     /// name. The main log that is left takes the extension ".log".
     virtual void SetFileName(System::AnsiString name) = 0;
 
-    // The first family. A level that the file level set lacks is not logged or echoed.
+    // The first family. A level that the file level set lacks is not logged or echoed. The
+    // text in quotes is the line's prefix.
 
-    /// 3.
+    /// 3. "Debug:"
     virtual void Debug(System::AnsiString format, ...) = 0;
-    /// 4. An empty message is not logged.
+    /// 4. "Info:()". An empty message is not logged.
     virtual void Info(System::AnsiString format, ...) = 0;
-    /// 5.
+    /// 5. "warn:"
     virtual void Warn(System::AnsiString format, ...) = 0;
-    /// 6. Passes through flWarn, and marks the PyError time if it does.
+    /// 6. "pyError:". Passes through flWarn, and marks the PyError time if it does.
     virtual void PyError(System::AnsiString format, ...) = 0;
-    /// 7. The message and the call stack are in the error log when the call returns. Counts in
-    /// GetErrorTotal and marks the Error time even when flError keeps the message out.
+    /// 7. "Error: ()". The message and the call stack are in the error log when the call returns.
+    /// Counts in GetErrorTotal and marks the Error time even when flError keeps the message out.
     virtual void Error(System::AnsiString format, ...) = 0;
-    /// 8. As Error, with its own total and time. Does not end the process.
+    /// 8. "Fatal: ()". As Error, with its own total and time. Does not end the process.
     virtual void Fatal(System::AnsiString format, ...) = 0;
     /// 9. All five levels at first.
     virtual void SetFileLevels(TFileLevels levels) = 0;
@@ -102,15 +104,16 @@ public:
     // As Warn, Info and PyError, but past the file level set and without a time mark. The code is
     // not used, and an empty message is not logged.
 
-    /// 12.
+    /// 12. "warn:"
     virtual void WarnCode(std::int32_t code, System::AnsiString format, ...) = 0;
-    /// 13.
+    /// 13. "Info:()"
     virtual void InfoCode(std::int32_t code, System::AnsiString format, ...) = 0;
-    /// 14.
+    /// 14. "pyError:"
     virtual void PyErrorCode(std::int32_t code, System::AnsiString format, ...) = 0;
 
     /// 15. Opens both logs under `folder`, which needs its closing separator, and lets the writer
-    /// thread run. Lines logged earlier have waited in the queue.
+    /// thread run. Lines logged earlier have waited in the queue; errors among them have also gone
+    /// to an error log below the current folder.
     virtual void Start(System::AnsiString folder, System::AnsiString name) = 0;
 
     /// 16. Calls of Fatal; LogFatal does not count here.
@@ -131,21 +134,22 @@ public:
 
     /// 22. Sets the eight counters to 0.
     virtual void ResetLevelCounts() = 0;
-    /// 23. Writes the same line as Info.
+    /// 23. "Info:()". An empty message is counted, but not logged.
     virtual void LogInfo(System::AnsiString format, ...) = 0;
-    /// 24. Neither logged nor counted outside debug mode.
+    /// 24. "Debug:()". Neither logged nor counted outside debug mode.
     virtual void LogDebug(System::AnsiString format, ...) = 0;
-    /// 25.
+    /// 25. "PyWarn:()"
     virtual void LogPyWarn(System::AnsiString format, ...) = 0;
-    /// 26.
+    /// 26. "Warn:()"
     virtual void LogWarn(System::AnsiString format, ...) = 0;
-    /// 27. In the error log when the call returns. In debug mode it also shows a message box.
+    /// 27. "DesignError:()". In the error log when the call returns. In debug mode it also shows a
+    /// message box.
     virtual void LogDesignError(System::AnsiString format, ...) = 0;
-    /// 28. As LogDesignError; also marks the PyError time and calls the level hook.
+    /// 28. "PyError:()". As LogDesignError; also marks the PyError time and calls the level hook.
     virtual void LogPyError(System::AnsiString format, ...) = 0;
-    /// 29. As LogPyError, with the Error time.
+    /// 29. "Error:()". As LogPyError, with the Error time.
     virtual void LogError(System::AnsiString format, ...) = 0;
-    /// 30. As LogPyError, with the Fatal time. Does not end the process.
+    /// 30. "Fatal:()". As LogPyError, with the Fatal time. Does not end the process.
     virtual void LogFatal(System::AnsiString format, ...) = 0;
 
     // Calls of the counted family since the last reset. A count above 255 reads as 255.
@@ -211,8 +215,9 @@ protected:
 /// the logger exists. Throws the int -1 when the writer thread cannot be created.
 QUILLO_EXPORT Quillo* GetLog();
 
-/// Writes every queued line, closes the logs and destroys the logger, if there is one. It waits
-/// for the writer thread, so on Windows it must not be called from DllMain.
+/// Writes every queued line, closes the logs and destroys the logger, if there is one. If no log
+/// was ever named, the queued lines are reported as lost. It waits for the writer thread, so on
+/// Windows it must not be called from DllMain.
 QUILLO_EXPORT void Log_Free();
 
 #undef QUILLO_EXPORT

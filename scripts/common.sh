@@ -12,10 +12,14 @@ fail() {
     exit 1
 }
 
+trap 'fail "a step failed; mend what it says above, or delete build/ and try again."' ERR
+
 # Installs those of the Debian packages that are missing.
 install_packages() {
-    command -v dpkg-query >/dev/null ||
-        fail "this is no Debian system: install the likes of '$*' and use CMake as the README says."
+    if ! command -v dpkg-query >/dev/null; then
+        echo "This is no Debian system, so you need to have the likes of: $*"
+        return
+    fi
     local package missing=() sudo=()
     for package in "$@"; do
         grep -qx installed <(dpkg-query -W -f '${db:Status-Status}\n' "$package" 2>/dev/null) ||
