@@ -25,7 +25,10 @@ void TLogFile::Open() {
     m_File.Open(m_sPath.c_str());
     // The short write may have been before a switch or a restart.
     const std::uint64_t size = m_File.Size().value_or(0);
-    m_bTorn = size != 0 && m_File.ByteAt(size - 1).value_or('\n') != '\n';
+    const auto lacks = [&](char byte, std::uint64_t fromEnd) {
+        return size < fromEnd || m_File.ByteAt(size - fromEnd).value_or(byte) != byte;
+    };
+    m_bTorn = size != 0 && (lacks('\r', 2) || lacks('\n', 1));
     if (m_bTorn) {
         // Or another process is in the middle of a line, and about to finish it.
         Platform::SleepFor(1);
@@ -39,7 +42,8 @@ std::optional<int> TLogFile::Write(std::string_view line) {
     const AnsiString behindLineEnd = m_bTorn ? Join({LineEnd, line}) : AnsiString();
     const std::string_view bytes = m_bTorn ? View(behindLineEnd) : line;
     const auto [written, error] = m_File.Append(bytes);
-    if (written != 0) m_bTorn = bytes[written - 1] != '\n';
+    const std::size_t lineStart = bytes.size() - line.size();
+    if (written != 0) m_bTorn = written != lineStart && written != bytes.size();
     if (error == 0 && written == bytes.size()) return std::nullopt;
     return error;
 }

@@ -117,6 +117,24 @@ TEST_F(FileFaults, AFragmentIsEndedExactlyOnceAndInItsOwnFile) {
     }
 }
 
+TEST_F(FileFaults, ALineFeedInTheMessageDoesNotEndAFragment) {
+    for (const bool restart : {false, true}) {
+        Reset();
+        GetLog()->SetFileName("a");
+        GetLog()->LogError("ab\ncd");
+        const std::string errorLog = Files().front();
+        g_pFakes->diskSpace = ReadFile(errorLog).find('\n') + 1;
+        GetLog()->LogError("ab\ncd");
+        g_pFakes->diskSpace = SIZE_MAX;
+        if (restart) Log_Free();
+        GetLog()->SetFileName("a");
+        GetLog()->LogError("whole");
+        Log_Free();
+        EXPECT_THAT(Split(ReadFile(errorLog), "\r\n"),
+                    ElementsAre(EndsWith("\tab\ncd"), EndsWith("\tab\n"), EndsWith("\twhole")));
+    }
+}
+
 TEST_F(FileFaults, TheWriterCountsAnExceptionAndGoesOn) {
     g_pFakes->onWrite = [] {
         if (g_pFakes->writeCalls == 1) throw 0;

@@ -25,13 +25,14 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void* reserved)
 /// The address that the loader calls. The heap is bound before all of the C runtime's start-up
 /// and released after all of its clean-up, because both allocate and free.
 extern "C" BOOL WINAPI ModuleStartup(HINSTANCE instance, DWORD reason, void* reserved) {
+    const bool processEnds = reason == DLL_PROCESS_DETACH && reserved != nullptr;
     if (reason == DLL_PROCESS_ATTACH) Platform::BindHeap();
-    if (reason == DLL_PROCESS_DETACH && reserved != nullptr) Platform::StopFreeing();
+    if (processEnds) Platform::StopFreeing();
 
     const BOOL result = DllMainCRTStartup(instance, reason, reserved);
 
     if (reason == DLL_PROCESS_DETACH) {
-        __gnu_cxx::__freeres();
+        if (!processEnds) __gnu_cxx::__freeres();  // Its free goes past StopFreeing.
         Platform::ReleaseHeap();
     }
     return result;

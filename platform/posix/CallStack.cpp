@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/Host.h"
+#include "platform/posix/Shields.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ extern "C" int QuilloUnmapSymbols(void* address, std::size_t size) {
 
     auto stack = std::make_unique<TEurekaStackList>();
     const AnsiString executable = Platform::ExecutablePath();
+    const Platform::TCancelShield shield;
     const std::lock_guard lock(g_SymbolsLock);
     backtrace_state* const symbols = CurrentSymbols();
     for (const std::uintptr_t address : walk.addresses) {

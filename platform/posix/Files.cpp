@@ -34,9 +34,9 @@ void UnlockAndClose(int file) {
 }
 
 /// Never as a standard stream that the host has closed: its output would end up in the log.
-int OpenForAppending(const char* path) {
-    const int file = TEMP_FAILURE_RETRY(
-        open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, FileMode));
+int OpenForAppending(const char* path, int flags = 0) {
+    const int file =
+        TEMP_FAILURE_RETRY(open(path, O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | flags, FileMode));
     if (file < 0 || file > STDERR_FILENO) return file;
     const int moved = fcntl(file, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     close(file);
@@ -88,7 +88,8 @@ void CreateDir(const char* folder) {
 }
 
 bool RenameFile(const char* from, const char* to) {
-    const int file = TEMP_FAILURE_RETRY(open(from, O_RDWR | O_CLOEXEC | O_NOCTTY));
+    const TCancelShield shield;
+    const int file = OpenForAppending(from);
     if (file < 0) return false;
     const bool renamed =
         !IsLockRefused(file, LOCK_EX) && IsStillAt(file, from) && RenameWithoutReplacing(from, to);
@@ -97,12 +98,13 @@ bool RenameFile(const char* from, const char* to) {
 }
 
 void TFile::Open(const char* path) {
+    const TCancelShield shield;
     rlimit limit{};
     m_bSizeLimited = getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
 
     for (int waitedMs = 0;; ++waitedMs) {
         Close();
-        const int file = OpenForAppending(path);
+        const int file = OpenForAppending(path, O_CREAT);
         if (file < 0) return;
         m_hNative = file;
         m_bLockPending = IsLockRefused(file, LOCK_SH);
@@ -125,13 +127,14 @@ TWriteResult TFile::Append(std::string_view bytes) {
         return Write(file, bytes);
     }
     // The shield costs several system calls, so only a process with a limit pays for it. A limit
-    // that was set after the open shows first as a short write.
+    // that was set after the open is noticed only if it cuts a line short.
     const TWriteResult result = Write(file, bytes);
     m_bSizeLimited = result.written < bytes.size();
     return result;
 }
 
 std::optional<char> TFile::ByteAt(std::uint64_t offset) const {
+    const TCancelShield shield;
     char byte = 0;
     if (TEMP_FAILURE_RETRY(pread(static_cast<int>(m_hNative), &byte, 1, offset)) != 1)
         return std::nullopt;

@@ -7,7 +7,8 @@
 
 namespace Platform {
 
-/// For calls that a destructor makes: a thread that is cancelled in one aborts the process.
+/// Puts off a thread's cancellation, which in a destructor would abort the process, and elsewhere
+/// would leave a switch of files half done or a descriptor open.
 class TCancelShield {
 public:
     TCancelShield() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &m_nBefore); }

@@ -98,6 +98,7 @@ void TThread::Join() {
 }
 
 void SleepFor(int milliseconds) {
+    const TCancelShield shield;
     timespec rest{milliseconds / 1000, milliseconds % 1000 * 1'000'000L};
     TEMP_FAILURE_RETRY(nanosleep(&rest, &rest));
 }

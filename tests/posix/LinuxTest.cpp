@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -174,6 +175,21 @@ TEST_F(Linux, ALogNeverBecomesAStandardStream) {
         EXPECT_EQ(fcntl(STDIN_FILENO, F_GETFD), -1);
         Log_Free();
     }));
+}
+
+TEST_F(Linux, ACancelledThreadFinishesItsSwitchAndItsCallStack) {
+    fs::create_directories("2024-05/b_Log/07");
+    std::ofstream("2024-05/b_Log/07/b(2024-05-07-13).txt") << "a fragment takes the longest way";
+    GetLog()->SetFileName("a");
+    std::thread([] {
+        pthread_cancel(pthread_self());
+        GetLog()->SetFileName("b");
+        GetCallStackByLevels(0, 2);
+        g_pFakes->events.Add("finished");
+        pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
+    }).join();
+    EXPECT_THAT(g_pFakes->events.Take(), ElementsAre("finished"));
+    EXPECT_THAT(Files(), Contains("2024-05/a_Log/07/a(2024-05-07-13).log"));
 }
 
 TEST_F(Linux, NamesReturnToTheStackAfterAShortageOfDescriptors) {
