@@ -1,6 +1,7 @@
 #include "platform/Threads.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <semaphore.h>
 #include <unistd.h>
 
@@ -88,7 +89,12 @@ bool TThread::Create(TProcedure procedure, void* argument) {
     return error == 0;
 }
 
-void TThread::Resume() { sem_post(&TNative::Of(*this).resumed); }
+void TThread::Resume() {
+    sem_post(&TNative::Of(*this).resumed);
+    // A new thread often waits for its creator's processor. Let it run now, while it has nothing
+    // to do: later it would find work there, and keep the creator waiting for a whole time slice.
+    sched_yield();
+}
 
 void TThread::Join() {
     TNative& native = TNative::Of(*this);
