@@ -48,7 +48,7 @@ AnsiString TQuillo::BuildLogPath(const AnsiString& name) {
                                      : FormatText("%s_Log%c", base.c_str(), PathSeparator);
     const AnsiString folder = Join({View(m_sLogRoot), View(belowRoot)});
     EnsureFolder(folder);
-    return Join({View(folder), View(base), "(", View(Stamp(now, m_nRotateMode)), ").txt"});
+    return Join({View(folder), base.c_str(), "(", View(Stamp(now, m_nRotateMode)), ").txt"});
 }
 
 /// Under m_csState. Creates the path's folder.

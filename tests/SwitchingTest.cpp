@@ -26,6 +26,11 @@ TEST_F(Switching, RootGetsNoSeparatorAndAnEmptyNameIsTheHosts) {
                             "logs2024-05/" + host + "_Log/07/" + host + "(2024-05-07-13).txt"));
 }
 
+TEST_F(Switching, ABaseNameEndsAtItsFirstZero) {
+    GetLog()->Start("logs/", AnsiString("app\0c", 5));
+    EXPECT_THAT(Files(), ElementsAre(ErrorLog, MainLog));
+}
+
 TEST_F(Switching, TheIdleWriterSwitchesOnceAtANewHour) {
     SetClock({2024, 5, 31, 23, 59, 59, 999});
     GetLog()->Start("", "a.b");
