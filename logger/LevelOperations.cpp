@@ -1,5 +1,6 @@
 // The operations that take a format: what each does before its message goes to its line writer.
 #include "logger/TQuillo.h"
+#include "logger/common/Commfunc.h"
 #include "platform/CallStack.h"
 #include "platform/DateTime.h"
 
@@ -11,6 +12,7 @@ constexpr int MaxStackLevels = 200;
 /// Formats the message and writes it. If either raises Exception, writes the raw format instead.
 template <class TWrite>
 void FormatAndWrite(const AnsiString& format, std::va_list arguments, TWrite write) {
+    const TErrnoScope hostsErrno;
     try {
         write(FormatArguments(format.c_str(), arguments));
     } catch (const Exception&) {
@@ -32,6 +34,7 @@ void FormatAndWrite(const AnsiString& format, std::va_list arguments, TWrite wri
 
 /// The steps between an operation's gate and its formatting. False when logging is disabled.
 bool TQuillo::PrepareToLog() {
+    const TErrnoScope hostsErrno;
     CheckRotation();
     return m_bEnabled;
 }
@@ -67,8 +70,11 @@ void TQuillo::Error(AnsiString format, ...) {
 void TQuillo::Fatal(AnsiString format, ...) {
     ++m_nFatalTotal;
     MarkFatalTime();
-    System::TDateTime none = 0;
-    m_dtFirstFatal.compare_exchange_strong(none, Platform::CurrentDateTime());
+    {
+        const TErrnoScope hostsErrno;
+        System::TDateTime none = 0;
+        m_dtFirstFatal.compare_exchange_strong(none, Platform::CurrentDateTime());
+    }
     if (!Passes(flFatal) || !PrepareToLog()) return;
     FORMAT_INTO(FatalLine);
     DumpCallStack();
@@ -76,6 +82,7 @@ void TQuillo::Fatal(AnsiString format, ...) {
 
 // Not inlined, so that the first level is Error or Fatal and the second the host's call.
 [[gnu::noinline]] void TQuillo::DumpCallStack() {
+    const TErrnoScope hostsErrno;
     try {
         const auto stack = GetCallStackByLevels(FirstStackLevel, MaxStackLevels);
         TStringList lines;

@@ -1,5 +1,6 @@
 // The present time, and the times of the last Error, Fatal and PyError.
 #include "logger/TQuillo.h"
+#include "logger/common/Commfunc.h"
 #include "logger/common/Commplus.h"
 #include "platform/DateTime.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 /// The clock is read under the lock, so that an earlier time never replaces a later one.
 void Mark(Platform::TLock& lock, AnsiString& mark) {
+    const TErrnoScope hostsErrno;
     const TLockObj hold(lock);
     mark = NowText();
 }

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <stdexcept>
 
 #include "tests/support/Fixture.h"
@@ -26,11 +27,10 @@ struct TOperation {
     TTexts afterwards;
 };
 
-#define OPERATION(name, ...)                    \
-#name, [](Quillo * log, const char* format, \
-              const char* argument) { log->name(__VA_ARGS__ __VA_OPT__(, ) format, argument); }
-
 // clang-format off
+#define OPERATION(name, ...) #name, [](Quillo* log, const char* format, const char* argument) { \
+    log->name(__VA_ARGS__ __VA_OPT__(, ) format, argument); }
+
 const TOperation Operations[] = {
     {OPERATION(Debug),          "Debug:",          flDebug, clDebug,   "Debug: m",    "",    0, {}},
     {OPERATION(Info),           "Info:(T)",        flInfo,  clInfo,    "Info:(T)\tm", "D",   0, {}},
@@ -137,6 +137,13 @@ TEST_P(EveryOperation, FormatsOnceAndKnowsAnEmptyMessage) {
     TTexts expected = EntriesFor("100%% %d");
     for (const std::string& entry : Has('D') ? TTexts{} : EntriesFor("")) expected.push_back(entry);
     EXPECT_EQ(FinalMainLog(), expected);
+}
+
+TEST_P(EveryOperation, FormatsWithTheCallersErrnoAndLeavesIt) {
+    errno = EACCES;
+    Call("%m");
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(FinalMainLog(), EntriesFor(std::strerror(EACCES)));
 }
 
 TEST_P(EveryOperation, SwitchesTheFilesFirstUnlessItIsACodeOperation) {

@@ -1,6 +1,18 @@
 #pragma once
 
+#include <cerrno>
+
 #include "platform/Text.h"
+
+/// Leaves errno as it found it. Each step of an operation that takes a format holds one, so that
+/// "%m" and the host both see the host's own, and a call that its gate keeps out pays nothing.
+class TErrnoScope {
+public:
+    ~TErrnoScope() { errno = m_nBefore; }
+
+private:
+    const int m_nBefore = errno;
+};
 
 /// printf into a new text of any length; a null format gives the empty text.
 /// Raises Exception when the C library rejects the format.

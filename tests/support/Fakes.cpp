@@ -1,6 +1,8 @@
 // tests/CMakeLists.txt reads the symbols below and hands each to the linker's --wrap.
 #include "tests/support/Fakes.h"
 
+#include <cerrno>
+
 #include "platform/Threads.h"
 
 std::unique_ptr<TFakes> g_pFakes;
@@ -19,6 +21,7 @@ INTERCEPT("_ZN8Platform15CurrentDateTimeENS_10EPrecisionE", System::TDateTime, C
           Platform::EPrecision);
 System::TDateTime FakeClock(Platform::EPrecision) {
     g_pFakes->clockReadings.fetch_add(1, std::memory_order_relaxed);
+    errno = EDOM;  // As any call to the system may.
     return g_pFakes->now;
 }
 
