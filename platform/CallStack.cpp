@@ -28,7 +28,12 @@ void CallStackToStrings(const TEurekaStackList* stack, TStringList& lines) {
 AnsiString Platform::Demangle(const char* symbol) {
     // Without this test, a C function named "f" would be read as the type "float".
     if (symbol == nullptr || !std::string_view(symbol).starts_with("_Z")) return symbol;
+    // The demangler takes up to 350 bytes of stack for each character, and a host may have 32 KB.
+    constexpr std::size_t LongestShortName = 40;
     const std::unique_ptr<char, void (*)(void*)> readable(
-        abi::__cxa_demangle(symbol, nullptr, nullptr, nullptr), std::free);
+        std::strlen(symbol) > LongestShortName
+            ? DemangleLongName(symbol)
+            : abi::__cxa_demangle(symbol, nullptr, nullptr, nullptr),
+        std::free);
     return readable != nullptr ? readable.get() : symbol;
 }

@@ -34,4 +34,7 @@ namespace Platform {
 /// The readable form of a C++ symbol; any other name as it stands.
 AnsiString Demangle(const char* symbol);
 
+/// For Demangle, under the symbols' lock: __cxa_demangle with a large stack; null if there is none.
+char* DemangleLongName(const char* symbol);
+
 }  // namespace Platform

@@ -71,15 +71,18 @@ TEST_F(HostProcess, ExitWithoutLogFreeNeitherCrashesNorHangs) {
     }
 }
 
+#ifdef _WIN32
+TEST_F(HostProcess, AnErrorAtExitDoesNotWaitForAnEndedThread) {
+    EXPECT_EQ(RunHost("error-at-exit", QUILLO_MODULE, "\"" QUILLO_PLUG_IN "\"").status, 7);
+    EXPECT_THAT(ReadErrorLogs(), HasSubstr("\tlast words\r\nOutputStack"));
+}
+#endif
+
 TEST_F(HostProcess, EveryErrorWhoseCallReturnedSurvivesAKill) {
     const THostRun run = RunHost("killed-while-logging");
     EXPECT_NE(run.status, 0);
     const int returned = std::stoi(run.output);
-    std::string errors;
-    for (const std::string& file : Files()) {
-        if (file.find("_ErrorLog") != std::string::npos) errors += ReadFile(file);
-    }
-    const TTexts lines = Split(errors, "\r\n");
+    const TTexts lines = Split(ReadErrorLogs(), "\r\n");
     ASSERT_GE(std::ssize(lines), returned);
     for (int i = 0; i < returned; ++i) ASSERT_THAT(lines[i], EndsWith("\t" + std::to_string(i)));
 }

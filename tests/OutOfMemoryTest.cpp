@@ -111,6 +111,10 @@ TEST_F(OutOfMemory, LogFreeGivesBackWhatTheCallStackHasRead) {
     g_pFakes->onDebugText = [](const char*) {};
     ReleaseCallStackSymbols();
     const long liveBefore = g_nLiveBlocks;
+#ifndef _WIN32
+    GetCallStackByLevels(0, 2);
+    EXPECT_GT(g_nLiveBlocks, liveBefore) << "libbacktrace's mappings are not being recorded";
+#endif
     Live();
     EXPECT_EQ(g_nLiveBlocks, liveBefore);
 }

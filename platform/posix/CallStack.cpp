@@ -1,8 +1,10 @@
 #include "platform/CallStack.h"
 
 #include <backtrace.h>
+#include <cxxabi.h>
 #include <link.h>
 #include <sys/mman.h>
+#include <ucontext.h>
 #include <unwind.h>
 
 #include <cerrno>
@@ -153,6 +155,28 @@ extern "C" void* QuilloMapSymbols(void* hint, std::size_t size, int protection, 
 /// Frees the pages but keeps the addresses, so that DropSymbols never unmaps what is not ours.
 extern "C" int QuilloUnmapSymbols(void* address, std::size_t size) {
     return madvise(address, size, MADV_DONTNEED);
+}
+
+// On a stack of our own, as nothing tells how much room a fibre has left.
+char* Platform::DemangleLongName(const char* symbol) {
+    static char stack[2 << 20];  // Only the pages that get used take memory.
+    static ucontext_t caller, demangler;
+    static const char* pending;
+    static char* readable;
+    const auto run = [] {
+        readable = abi::__cxa_demangle(pending, nullptr, nullptr, nullptr);
+        pending = nullptr;
+    };
+    pending = symbol;
+    getcontext(&demangler);
+    demangler.uc_stack.ss_sp = stack;
+    demangler.uc_stack.ss_size = sizeof stack;
+    demangler.uc_link = &caller;
+    sigfillset(&demangler.uc_sigmask);  // The host's handlers expect the host's stack.
+    makecontext(&demangler, run, 0);
+    getcontext(&caller);  // Not swapcontext, at which a host's AddressSanitizer prints a warning.
+    if (pending != nullptr) setcontext(&demangler);
+    return readable;
 }
 
 [[gnu::noinline]] std::unique_ptr<TEurekaStackList> GetCallStackByLevels(int firstLevel,

@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <cxxabi.h>
 #include <dbghelp.h>
 
 #include "platform/windows/Libraries.h"
+
+extern "C" BOOLEAN NTAPI RtlDllShutdownInProgress();  // In ntdll, but in none of the headers.
 
 namespace {
 
@@ -20,8 +23,9 @@ public:
     TSymbolsScope() {
         AcquireSRWLockExclusive(&g_SymbolsLock);
         m_nHostOptions = SymGetOptions();
+        // Exact, or a module without a PDB file would have every frame named after an export.
         SymSetOptions(SYMOPT_LOAD_LINES | SYMOPT_UNDNAME | SYMOPT_FAIL_CRITICAL_ERRORS |
-                      SYMOPT_NO_PROMPTS);
+                      SYMOPT_NO_PROMPTS | SYMOPT_EXACT_SYMBOLS);
     }
     TSymbolsScope(const TSymbolsScope&) = delete;
     TSymbolsScope& operator=(const TSymbolsScope&) = delete;
@@ -100,6 +104,16 @@ void Name(TStackFrame& frame) {
 
 }  // namespace
 
+char* Platform::DemangleLongName(const char* symbol) {
+    constexpr ULONG_PTR RoomNeeded = 512 << 10;  // Half of an ordinary thread's stack.
+    ULONG_PTR low = 0;
+    ULONG_PTR high = 0;
+    GetCurrentThreadStackLimits(&low, &high);  // The fibre's, on one of the system's fibres.
+    const auto here = reinterpret_cast<ULONG_PTR>(&low);
+    if (here < low + RoomNeeded || here > high) return nullptr;
+    return abi::__cxa_demangle(symbol, nullptr, nullptr, nullptr);
+}
+
 [[gnu::noinline]] std::unique_ptr<TEurekaStackList> GetCallStackByLevels(int firstLevel,
                                                                          int maxLevels) {
     std::vector<void*> returns(maxLevels);
@@ -113,6 +127,8 @@ void Name(TStackFrame& frame) {
         stack->push_back(Locate(reinterpret_cast<std::uintptr_t>(next) - 1));
     }
 
+    // At the process's exit the system has ended the other threads, perhaps with our lock held.
+    if (RtlDllShutdownInProgress() != FALSE) return stack;
     const TSymbolsScope scope;
     if (!OpenSymbols()) return stack;
     for (TStackFrame& frame : *stack) {

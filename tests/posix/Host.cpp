@@ -1,12 +1,16 @@
 #include "tests/support/Host.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <syslog.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdarg>
+#include <utility>
 
 static bool s_bWatchingDebugChannel = false;
 
@@ -57,7 +61,54 @@ void KillThisProcess() {
     std::abort();
 }
 
+static Quillo* s_pLog = nullptr;
+
+/// Each int in its mangled name is one character, and costs the demangler some 350 bytes of stack.
+template <class... TInts>
+[[gnu::noipa]] void Wide() {
+    s_pLog->Error("error");
+    s_pLog->Fatal("fatal");
+}
+
+template <std::size_t... Index>
+void CallWide(std::index_sequence<Index...>) {
+    Wide<decltype(int{Index})...>();
+}
+
 namespace {
+
+void SmallStack(const char* path, const char* kind) {
+    constexpr std::size_t Size = std::size_t{32} * 1024;
+    const TModule module(path);
+    s_pLog = module.GetLog();
+    s_pLog->SetConsoleLevels({});
+    static constexpr auto Work = [] {
+        CallWide(std::make_index_sequence<27>());  // The longest that is demangled in place.
+        CallWide(std::make_index_sequence<900>());
+    };
+    if (std::string(kind) == "thread") {
+        pthread_attr_t small;
+        pthread_attr_init(&small);
+        pthread_attr_setstacksize(&small, Size);
+        pthread_t thread;
+        const auto run = [](void* none) { return Work(), none; };
+        if (pthread_create(&thread, &small, run, nullptr) != 0) std::abort();
+        pthread_join(thread, nullptr);
+    } else {
+        // Within the thread's own stack, whose limits therefore say nothing about the room.
+        alignas(4096) char memory[4096 + Size];
+        mprotect(memory, 4096, PROT_NONE);
+        ucontext_t host;
+        ucontext_t fibre;
+        getcontext(&fibre);
+        fibre.uc_stack = {memory + 4096, 0, Size};
+        fibre.uc_link = &host;
+        makecontext(&fibre, Work, 0);
+        swapcontext(&host, &fibre);
+        mprotect(memory, 4096, PROT_READ | PROT_WRITE);
+    }
+    module.Log_Free();
+}
 
 /// A closed pipe and a limit on file sizes, each with its signal left to end the process.
 void DeadlyWrites(const char* path, const char*) {
@@ -82,4 +133,6 @@ void DeadlyWrites(const char* path, const char*) {
 
 }  // namespace
 
-TScenarios SystemScenarios() { return {{"deadly-writes", DeadlyWrites}}; }
+TScenarios SystemScenarios() {
+    return {{"small-stack", SmallStack}, {"deadly-writes", DeadlyWrites}};
+}

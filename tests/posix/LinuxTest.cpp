@@ -204,6 +204,16 @@ TEST_F(Linux, NamesReturnToTheStackAfterAShortageOfDescriptors) {
     ReleaseCallStackSymbols();
 }
 
+TEST_F(Linux, LongNamesAreReadableOnASmallStack) {
+    for (const char* const kind : {"thread", "fibre"}) {
+        SCOPED_TRACE(kind);
+        Reset();
+        ASSERT_EQ(RunHost("small-stack", QUILLO_MODULE, kind).status, 0);
+        EXPECT_THAT(Split(ReadErrorLogs(), "\r\n"),
+                    Contains(HasSubstr(" void Wide<int, int, ")).Times(4));
+    }
+}
+
 TEST_F(Linux, TheQueueGivesItsPagesBackAsItDrains) {
     TLineQueue queue;
     const std::string text(1000, 'x');

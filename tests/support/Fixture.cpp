@@ -92,6 +92,14 @@ TTexts TLoggerTest::Files() {
     return files;
 }
 
+std::string TLoggerTest::ReadErrorLogs() {
+    std::string errors;
+    for (const std::string& file : Files()) {
+        if (file.find("_ErrorLog") != std::string::npos) errors += ReadFile(file);
+    }
+    return errors;
+}
+
 std::string TLoggerTest::Native(std::string path) {
     std::replace(path.begin(), path.end(), '/', Platform::PathSeparator);
     return path;

@@ -56,6 +56,8 @@ protected:
 
     /// Every file below the test's folder, sorted, with "/" between folders.
     static TTexts Files();
+    /// All error logs as one text: a real clock may pass an hour at any moment.
+    static std::string ReadErrorLogs();
     /// The path with this system's separator.
     static std::string Native(std::string path);
 

@@ -5,3 +5,10 @@ extern "C" [[gnu::visibility("default")]] void FailInPlugIn(Quillo* log) {
     log->Error("in the plug-in");
     log->SetFileName("named-by-plug-in");
 }
+
+extern "C" [[gnu::visibility("default")]] void FailAtExit(Quillo* log) {
+    static const struct TLastWords {
+        Quillo* log;
+        ~TLastWords() { log->Error("last words"); }
+    } lastWords{log};
+}

@@ -175,6 +175,22 @@ void HeapRunsOut(const char* path, const char*) {
     module.Log_Free();
 }
 
+/// The system ends the threads, one of them in the middle of a call stack; then a plug-in logs.
+void ErrorAtExit(const char* path, const char* plugIn) {
+    Quillo* const log = TModule(path).GetLog();
+    log->SetConsoleLevels({});
+    TModule(plugIn).Find<void(Quillo*)>("FailAtExit")(log);
+    auto* const symbolOptions = TModule("dbghelp").Find<DWORD()>("SymGetOptions");
+    const DWORD ownOptions = symbolOptions();
+    for (int i = 0; i < 3; ++i) {
+        std::thread([log] {
+            for (;;) log->Error("busy");
+        }).detach();
+    }
+    while (symbolOptions() == ownOptions) Sleep(0);  // Until one of them holds the symbols' lock.
+    std::exit(7);
+}
+
 void Fatal(const char* path, const char* probe) {
     WatchMessageBoxes();
     std::atexit([] { Say("exit routines ran"); });
@@ -190,5 +206,6 @@ TScenarios SystemScenarios() {
     return {{"heap", Heap},
             {"allocators", Allocators},
             {"heap-runs-out", HeapRunsOut},
+            {"error-at-exit", ErrorAtExit},
             {"fatal", Fatal}};
 }
