@@ -27,7 +27,7 @@ enum ERotateMode : std::int32_t { rmDaily, rmHourly, rmBySize };
 /// The settings that have no setter. GetLog leaves all of them as they stand here.
 struct TFixedSettings {
     bool enabled = true;
-    AnsiString tag = {};
+    AnsiString tag = {};  // NOLINT(readability-redundant-member-init): GCC warns without it.
     std::int32_t rotateMode = rmHourly;
     std::uint32_t maxFileSize = 200 * 1024 * 1024;
     TMessageHook messageHook = {};

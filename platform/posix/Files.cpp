@@ -45,8 +45,8 @@ int OpenForAppending(const char* path, int flags = 0) {
 
 /// False when the file was renamed between our opening and our locking it.
 bool IsStillAt(int file, const char* path) {
-    struct stat opened {};
-    struct stat named {};
+    struct stat opened = {};
+    struct stat named = {};
     return fstat(file, &opened) == 0 && stat(path, &named) == 0 && opened.st_dev == named.st_dev &&
            opened.st_ino == named.st_ino;
 }
@@ -75,7 +75,7 @@ std::string_view ExtractFilePath(std::string_view path) {
 }
 
 bool DirectoryExists(const char* folder) {
-    struct stat status {};
+    struct stat status = {};
     return stat(folder, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
@@ -142,7 +142,7 @@ std::optional<char> TFile::ByteAt(std::uint64_t offset) const {
 }
 
 std::optional<std::uint64_t> TFile::Size() const {
-    struct stat status {};
+    struct stat status = {};
     if (fstat(static_cast<int>(m_hNative), &status) != 0) return std::nullopt;
     return status.st_size;
 }
