@@ -8,7 +8,8 @@
 // Threads     Any thread may call anything at any time, except that no call may overlap Log_Free.
 //             An operation runs on the caller's thread; only the main log has a thread of its own.
 // Formats     A format follows printf and must match its arguments. Text from outside goes through
-//             "%s". A format that the C library rejects is logged as it stands.
+//             "%s". A format that the C library rejects is logged as it stands. "%m" gives
+//             the caller's errno, which an operation that takes a format leaves as it was.
 // Lines       Prefix, local time, process id, thread id and message, joined by tabs; then CR LF.
 // Texts       Passed and returned by value. Either side may release any text, at any time.
 // Failures    A line that cannot be written is reported on the debug channel, never to the caller.
@@ -73,7 +74,8 @@ public:
     virtual void Destroy() = 0;
 
     /// 2. Moves both logs to another base name; an empty one stands for the executable's file
-    /// name. The main log that is left takes the extension ".log".
+    /// name. The main log that is left takes the extension ".log". Lines still queued go to the
+    /// new file.
     virtual void SetFileName(System::AnsiString name) = 0;
 
     // The first family. A level that the file level set lacks is not logged or echoed. The
