@@ -5,7 +5,7 @@
 #include "platform/Text.h"
 
 /// Leaves errno as it found it. Each step of an operation that takes a format holds one, so that
-/// "%m" and the host both see the host's own, and a call that its gate keeps out pays nothing.
+/// "%m" and the host both see the host's own, and a call that only meets its gate pays nothing.
 class TErrnoScope {
 public:
     ~TErrnoScope() { errno = m_nBefore; }
